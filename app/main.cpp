@@ -1,0 +1,29 @@
+// trapline: the game, and with --headless the runner that tests, replays and benchmarks use.
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/backend/headless/Runner.h"
+#include "engine/backend/sdl/Window.h"
+#include "game/GameTypes.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string& a : args)
+        if (a == "--help" || a == "-h") {
+            std::cout << engine::UsageText();
+            return 0;
+        }
+    std::string error;
+    auto options = engine::ParseOptions(args, &error);
+    if (!options) {
+        std::cerr << "trapline: " << error << "\n" << engine::UsageText();
+        return 2;
+    }
+    std::error_code ec;
+    auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+    if (!ec) options->exeDir = exe.parent_path().string();
+    game::RegisterGameTypes();
+    return options->headless ? engine::RunHeadless(*options) : engine::RunWindowed(*options);
+}

@@ -1,0 +1,200 @@
+#include "engine/backend/headless/Runner.h"
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+
+#include "engine/backend/headless/Replay.h"
+#include "engine/core/Engine.h"
+#include "engine/data/Log.h"
+#include "engine/physics/Physics.h"
+
+namespace engine {
+
+std::string UsageText() {
+    return "usage: trapline [--headless] [--scene NAME] [--frames N] [--dt SECONDS] [--seed N]\n"
+           "                [--data-dir DIR] [--replay FILE] [--log FILE] [--dump FILE]\n"
+           "                [--record FILE] [--screenshot FILE] [--fullscreen] [--size WxH]\n";
+}
+
+std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std::string* error) {
+    RunOptions o;
+    bool framesSet = false;
+    auto fail = [&](const std::string& m) {
+        if (error) *error = m;
+        return std::nullopt;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--scene" || a == "--data-dir" || a == "--replay" || a == "--log" || a == "--dump" ||
+                   a == "--record" || a == "--screenshot" || a == "--frames" || a == "--dt" || a == "--seed" ||
+                   a == "--size") {
+            if (!value(v) || v.empty()) return fail("option " + a + " needs a value");
+            if (a == "--scene") o.scene = v;
+            if (a == "--data-dir") o.dataDir = v;
+            if (a == "--replay") o.replay = v;
+            if (a == "--log") o.log = v;
+            if (a == "--dump") o.dump = v;
+            if (a == "--record") o.record = v;
+            if (a == "--screenshot") o.screenshot = v;
+            if (a == "--frames") {
+                auto r = std::from_chars(v.data(), v.data() + v.size(), o.frames);
+                if (r.ec != std::errc() || r.ptr != v.data() + v.size() || o.frames < 0)
+                    return fail("--frames takes a whole number of frames, not \"" + v + "\"");
+                framesSet = true;
+            }
+            if (a == "--dt") {
+                auto r = std::from_chars(v.data(), v.data() + v.size(), o.dt);
+                if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !(o.dt > 0) || o.dt > 1)
+                    return fail("--dt takes seconds between 0 and 1, not \"" + v + "\"");
+            }
+            if (a == "--seed") {
+                auto r = std::from_chars(v.data(), v.data() + v.size(), o.seed);
+                if (r.ec != std::errc() || r.ptr != v.data() + v.size())
+                    return fail("--seed takes a whole number, not \"" + v + "\"");
+            }
+            if (a == "--size") {
+                int w = 0, h = 0;
+                if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 160 || h < 90 || w > 8192 || h > 8192)
+                    return fail("--size takes WIDTHxHEIGHT, e.g. 960x540");
+                o.width = w;
+                o.height = h;
+            }
+        } else {
+            return fail("unknown option \"" + a + "\"");
+        }
+    }
+    if (o.headless && !framesSet) o.frames = 600;
+    return o;
+}
+
+namespace {
+Json V3(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
+
+Json ObjectJson(GameObject* o) {
+    Json j;
+    j["path"] = o->Path();
+    j["name"] = o->name;
+    j["tag"] = o->tag;
+    j["active"] = o->activeSelf();
+    j["activeInHierarchy"] = o->activeInHierarchy();
+    j["position"] = V3(o->transform().position());
+    j["scale"] = V3(o->transform().localScale());
+    Json comps = Json::array();
+    for (auto& c : o->components())
+        if (c->alive()) comps.push_back(c->TypeName().empty() ? "?" : c->TypeName());
+    j["components"] = comps;
+    auto colliders = o->GetComponents<Collider2D>();
+    if (!colliders.empty()) {
+        bool any = false, trigger = false;
+        Vec2 mn, mx;
+        for (Collider2D* c : colliders) {
+            trigger = trigger || c->isTrigger;
+            Vec2 a, b;
+            if (!c->Bounds(a, b)) continue;
+            if (!any) {
+                mn = a;
+                mx = b;
+                any = true;
+            } else {
+                mn = {std::min(mn.x, a.x), std::min(mn.y, a.y)};
+                mx = {std::max(mx.x, b.x), std::max(mx.y, b.y)};
+            }
+        }
+        j["bounds"] = any ? Json::array({mn.x, mn.y, mx.x, mx.y}) : Json(nullptr);
+        j["trigger"] = trigger;
+    }
+    if (auto* rb = o->GetComponent<Rigidbody2D>()) {
+        Vec2 v = rb->velocity();
+        j["velocity"] = Json::array({v.x, v.y});
+    }
+    return j;
+}
+}  // namespace
+
+std::string DumpJson(Engine& e) {
+    Json d;
+    d["frame"] = e.time().frameCount;
+    d["time"] = e.time().time;
+    d["scene"] = e.SceneName();
+    d["timeScale"] = e.time().timeScale;
+    Json prefs = Json::object();
+    for (auto& [k, v] : e.prefs().All()) {
+        if (std::holds_alternative<int>(v))
+            prefs[k] = std::get<int>(v);
+        else
+            prefs[k] = std::get<std::string>(v);
+    }
+    d["prefs"] = prefs;
+    Json files = Json::object();
+    for (const std::string& f : e.data().List()) {
+        if (f == e.prefs().File().filename().string()) continue;
+        auto text = ReadWholeFile(e.data().Root() / f);
+        if (text) files[f] = *text;
+    }
+    d["files"] = files;
+    Json objs = Json::array();
+    e.ForEachObject([&](GameObject* o) { objs.push_back(ObjectJson(o)); });
+    d["objects"] = objs;
+    return d.dump(1, ' ', false, Json::error_handler_t::replace);
+}
+
+int RunHeadless(const RunOptions& o) {
+    if (!o.log.empty() && !Log::SetFile(o.log)) {
+        std::cerr << "cannot write the log file " << o.log << "\n";
+        return 2;
+    }
+    std::optional<Replay> replay;
+    if (!o.replay.empty()) {
+        std::string err;
+        replay = Replay::Load(o.replay, &err);
+        if (!replay) {
+            std::cerr << "bad replay: " << err << "\n";
+            return 2;
+        }
+    }
+    EngineConfig cfg;
+    cfg.dataDir = o.dataDir;
+    cfg.exeDir = o.exeDir;
+    cfg.seed = o.seed;
+    cfg.headless = true;
+    Engine engine(cfg);
+    if (!engine.SceneExists(o.scene)) {
+        std::cerr << "no scene named \"" << o.scene << "\"; known scenes:";
+        for (auto& s : engine.KnownScenes()) std::cerr << " " << s;
+        std::cerr << "\n";
+        return 2;
+    }
+    try {
+        engine.LoadSceneNow(o.scene);
+    } catch (const std::exception& ex) {
+        std::cerr << "cannot load scene " << o.scene << ": " << ex.what() << "\n";
+        return 2;
+    }
+    for (long f = 0; f < o.frames && !engine.QuitRequested(); ++f) {
+        if (replay) replay->Apply(engine, f);
+        engine.Frame(o.dt);
+    }
+    if (!o.dump.empty()) {
+        std::string err = WriteFileAtomic(o.dump, DumpJson(engine));
+        if (!err.empty()) {
+            std::cerr << "cannot write the dump " << o.dump << ": " << err << "\n";
+            return 1;
+        }
+    }
+    engine.prefs().Flush();
+    Log::SetFile({});
+    return 0;
+}
+
+}  // namespace engine

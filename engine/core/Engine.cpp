@@ -1,0 +1,758 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/Loader.h"
+#include "engine/data/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/TouchControls.h"
+#include "engine/media/Media.h"
+#include "engine/physics/Physics.h"
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+
+// Depth-first over the live part of a subtree.
+template <class F>
+void Walk(GameObject* o, F&& f) {
+    f(o);
+    // Copy: a hook may reparent or create children while we walk.
+    auto kids = o->children();
+    for (GameObject* c : kids) Walk(c, f);
+}
+}  // namespace
+
+Engine::Engine(const EngineConfig& config) : config_(config), rng_(config.seed) {
+    previous_ = g_current;
+    g_current = this;
+    resources_.SetRoot(config.contentDir.empty() ? Resources::FindDefaultRoot(config.exeDir) : config.contentDir);
+    std::filesystem::path dataDir = config.dataDir.empty() ? DataFolder::DefaultRoot() : config.dataDir;
+    if (!data_.SetRoot(dataDir)) Log::Write("Cannot create the data folder " + dataDir.string());
+    prefs_.Open(data_.Root() / "preferences.store");
+    physics_ = std::make_unique<Physics>(*this);
+    input_ = std::make_unique<Input>(*this);
+    RegisterEngineTypes();
+    // The touch controls and UI buttons turn this frame's fingers into events after physics.
+    AddPhaseHook(Phase::AfterPhysics, [this] {
+        for (TouchControls* t : FindObjectsOfType<TouchControls>()) t->Process();
+        UISystem::Process(*this);
+    });
+}
+
+void RegisterEngineTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterPhysicsTypes();
+    RegisterInputTypes();
+    RegisterMediaTypes();
+}
+
+Engine::~Engine() {
+    // Remove every object (surviving ones too) with their hooks, then the services.
+    for (GameObject* r : std::vector<GameObject*>(roots_)) MarkDestroyed(r);
+    for (GameObject* r : std::vector<GameObject*>(roots_)) RemoveObject(r);
+    objects_.clear();
+    for (auto& s : sequences_)
+        if (s.h) s.h.destroy();
+    sequences_.clear();
+    prefs_.Flush();
+    input_.reset();
+    physics_.reset();
+    g_current = previous_;
+}
+
+Engine& Engine::Get() {
+    if (!g_current) throw std::logic_error("no engine is running");
+    return *g_current;
+}
+bool Engine::Exists() { return g_current != nullptr; }
+
+// ---------------------------------------------------------------- objects
+
+GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
+    auto obj = std::make_unique<GameObject>(this, std::move(name));
+    GameObject* raw = obj.get();
+    raw->serial_ = NextSerial();
+    objects_.push_back(std::move(obj));
+    if (parent) {
+        raw->parent_ = parent;
+        parent->children_.push_back(raw);
+    } else {
+        roots_.push_back(raw);
+    }
+    StructureChanged();
+    return raw;
+}
+
+GameObject* Engine::Instantiate(const TemplateRef& t, GameObject* parent) {
+    const Json* j = ContentJson(t.name);
+    if (!j) throw ContentError("template not found: " + t.name);
+    LoadContext ctx(*this, t.name);
+    auto doc = std::make_shared<const Json>(*j);
+    ++loading_;
+    GameObject* root = Loader::Build(*doc, parent, ctx, doc);
+    --loading_;
+    Loader::Finish(ctx);
+    return root;
+}
+
+GameObject* Engine::Instantiate(const TemplateRef& t, Vec3 position, float rotationDeg, GameObject* parent) {
+    const Json* j = ContentJson(t.name);
+    if (!j) throw ContentError("template not found: " + t.name);
+    LoadContext ctx(*this, t.name);
+    auto doc = std::make_shared<const Json>(*j);
+    GameObject* root = Loader::Build(*doc, parent, ctx, doc);
+    root->transform().SetPosition(position);
+    root->transform().SetRotation(rotationDeg);
+    Loader::Finish(ctx);
+    return root;
+}
+
+GameObject* Engine::Clone(GameObject* original, GameObject* parent) {
+    if (!original || !original->sourceNode) throw ContentError("only objects made from content can be copied");
+    auto doc = std::static_pointer_cast<const Json>(original->source);
+    LoadContext ctx(*this, "copy of " + original->name);
+    GameObject* root = Loader::Build(*static_cast<const Json*>(original->sourceNode), parent, ctx, doc);
+    root->transform().SetPosition(original->transform().position());
+    root->transform().SetRotation(original->transform().rotation());
+    Loader::Finish(ctx);
+    return root;
+}
+
+void Engine::MarkDestroyed(GameObject* obj) {
+    if (obj->destroyed_) return;
+    std::vector<GameObject*> sub;
+    Walk(obj, [&](GameObject* o) {
+        if (!o->destroyed_) sub.push_back(o);
+    });
+    // Disable first, while everything is still reachable for the hooks.
+    for (GameObject* o : sub) {
+        for (auto& c : o->components_) {
+            Behaviour* b = c.get();
+            StopSequences(b);
+            if (b->enableCalled_) {
+                b->enableCalled_ = false;
+                RunHook(b, "OnDisable", [b] { b->OnDisable(); });
+            }
+        }
+    }
+    for (GameObject* o : sub) {
+        o->destroyed_ = true;
+        o->KillHandle();
+        for (auto& c : o->components_) c->KillHandle();
+    }
+    StructureChanged();
+}
+
+void Engine::Destroy(GameObject* obj) {
+    if (!obj || obj->destroyed_) return;
+    MarkDestroyed(obj);
+    pendingRemoval_.push_back(obj);
+}
+
+void Engine::Destroy(GameObject* obj, float seconds) {
+    if (!obj) return;
+    if (seconds <= 0) return Destroy(obj);
+    timedDestroys_.push_back({Ref<GameObject>(obj), time_.time + seconds});
+}
+
+void Engine::Destroy(Behaviour* b) {
+    if (!b || !b->alive()) return;
+    StopSequences(b);
+    if (b->enableCalled_) {
+        b->enableCalled_ = false;
+        RunHook(b, "OnDisable", [b] { b->OnDisable(); });
+    }
+    b->KillHandle();
+    StructureChanged();
+}
+
+void Engine::DontDestroyOnLoad(GameObject* obj) {
+    if (!obj) return;
+    while (obj->parent_) obj = obj->parent_;
+    obj->dontDestroy_ = true;
+}
+
+void Engine::RemoveObject(GameObject* obj) {
+    // OnDestroy for the subtree, then unlink and free it.
+    std::vector<GameObject*> sub;
+    Walk(obj, [&](GameObject* o) { sub.push_back(o); });
+    for (GameObject* o : sub)
+        for (auto& c : o->components_) {
+            Behaviour* b = c.get();
+            CancelInvokes(b);
+            RunHook(b, "OnDestroy", [b] { b->OnDestroy(); });
+        }
+    if (obj->parent_) {
+        auto& sib = obj->parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), obj), sib.end());
+        obj->parent_ = nullptr;
+    } else {
+        roots_.erase(std::remove(roots_.begin(), roots_.end(), obj), roots_.end());
+    }
+    std::unordered_map<GameObject*, bool> gone;
+    for (GameObject* o : sub) gone[o] = true;
+    // Components go first so their destructors still see their objects.
+    for (GameObject* o : sub) o->components_.clear();
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [&](const std::unique_ptr<GameObject>& p) { return gone.count(p.get()) > 0; }),
+                   objects_.end());
+    StructureChanged();
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void Engine::OnComponentAttached(Behaviour* b) {
+    b->serial_ = NextSerial();
+    StructureChanged();
+    if (loading_ > 0) return;  // the loader runs the hooks once the whole tree exists
+    GameObject* o = b->owner_;
+    if (o->destroyed_ || !o->activeInHierarchy()) return;
+    b->awoken_ = true;
+    RunHook(b, "Awake", [b] { b->Awake(); });
+    if (!b->startQueued_) {
+        b->startQueued_ = true;
+        pendingStart_.push_back(Ref<Behaviour>(b));
+    }
+    if (b->alive() && b->enabled_ && !b->enableCalled_ && o->activeInHierarchy()) {
+        b->enableCalled_ = true;
+        RunHook(b, "OnEnable", [b] { b->OnEnable(); });
+    }
+}
+
+void Engine::AwakeAndEnable(const std::vector<GameObject*>& created) {
+    std::vector<Behaviour*> woken;
+    for (GameObject* o : created) {
+        if (o->destroyed_ || !o->activeInHierarchy()) continue;
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Behaviour* b = o->components_[i].get();
+            if (b->awoken_ || !b->alive()) continue;
+            b->awoken_ = true;
+            RunHook(b, "Awake", [b] { b->Awake(); });
+            woken.push_back(b);
+        }
+    }
+    for (Behaviour* b : woken) {
+        if (!b->alive()) continue;
+        if (!b->startQueued_) {
+            b->startQueued_ = true;
+            pendingStart_.push_back(Ref<Behaviour>(b));
+        }
+        if (b->enabled_ && !b->enableCalled_ && b->owner_->activeInHierarchy()) {
+            b->enableCalled_ = true;
+            RunHook(b, "OnEnable", [b] { b->OnEnable(); });
+        }
+    }
+}
+
+void Engine::OnActiveChanged(GameObject* obj, bool wasActive) {
+    if (obj->destroyed_) return;
+    bool now = obj->activeInHierarchy();
+    if (now == wasActive) return;
+    if (now)
+        Activate(obj);
+    else
+        Deactivate(obj);
+}
+
+void Engine::Activate(GameObject* obj) {
+    std::vector<GameObject*> sub;
+    std::function<void(GameObject*)> collect = [&](GameObject* o) {
+        if (!o->activeSelf_ || o->destroyed_) return;
+        sub.push_back(o);
+        for (GameObject* c : o->children_) collect(c);
+    };
+    collect(obj);
+    // Components already awake get OnEnable; new ones get their creation hook first.
+    AwakeAndEnable(sub);
+    for (GameObject* o : sub)
+        for (auto& c : o->components_) {
+            Behaviour* b = c.get();
+            if (!b->alive() || !b->awoken_ || !b->enabled_ || b->enableCalled_) continue;
+            if (!o->activeInHierarchy()) break;
+            b->enableCalled_ = true;
+            RunHook(b, "OnEnable", [b] { b->OnEnable(); });
+        }
+}
+
+void Engine::Deactivate(GameObject* obj) {
+    std::vector<GameObject*> sub;
+    std::function<void(GameObject*)> collect = [&](GameObject* o) {
+        if (o->destroyed_) return;
+        if (o != obj && !o->activeSelf_) return;  // was not active anyway
+        sub.push_back(o);
+        for (GameObject* c : o->children_) collect(c);
+    };
+    collect(obj);
+    for (GameObject* o : sub)
+        for (auto& c : o->components_) {
+            Behaviour* b = c.get();
+            StopSequences(b);
+            if (b->enableCalled_) {
+                b->enableCalled_ = false;
+                RunHook(b, "OnDisable", [b] { b->OnDisable(); });
+            }
+        }
+}
+
+void Engine::OnComponentEnabledChanged(Behaviour* b) {
+    StructureChanged();
+    if (!b->alive() || b->owner_->destroyed_ || !b->owner_->activeInHierarchy()) return;
+    if (b->enabled_ && !b->enableCalled_) {
+        if (!b->awoken_) {
+            b->awoken_ = true;
+            RunHook(b, "Awake", [b] { b->Awake(); });
+        }
+        if (!b->startQueued_) {
+            b->startQueued_ = true;
+            pendingStart_.push_back(Ref<Behaviour>(b));
+        }
+        b->enableCalled_ = true;
+        RunHook(b, "OnEnable", [b] { b->OnEnable(); });
+    } else if (!b->enabled_ && b->enableCalled_) {
+        b->enableCalled_ = false;
+        RunHook(b, "OnDisable", [b] { b->OnDisable(); });
+    }
+}
+
+void Engine::RunHook(Behaviour* b, const char* hookName, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Log::Write(std::string("Error in ") + (b && !b->TypeName().empty() ? b->TypeName() : "component") + "." +
+                   hookName + " on \"" + (b && b->owner_ ? b->owner_->Path() : "?") + "\": " + e.what());
+    } catch (...) {
+        Log::Write(std::string("Error in ") + hookName + ": unknown exception");
+    }
+}
+
+// ---------------------------------------------------------------- finding
+
+GameObject* Engine::FindByPath(std::string_view path) const {
+    if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    for (GameObject* r : roots_) {
+        if (r->destroyed_ || !r->activeSelf_ || r->name != rootName) continue;
+        if (slash == std::string_view::npos) return r;
+        if (GameObject* f = r->transform().Find(path.substr(slash + 1))) return f;
+    }
+    return nullptr;
+}
+
+void Engine::ForEachObject(const std::function<void(GameObject*)>& fn) const {
+    std::function<void(GameObject*)> rec = [&](GameObject* o) {
+        if (o->destroyed_) return;
+        fn(o);
+        for (GameObject* c : o->children_) rec(c);
+    };
+    for (GameObject* r : std::vector<GameObject*>(roots_)) rec(r);
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+    GameObject* found = nullptr;
+    ForEachObject([&](GameObject* o) {
+        if (!found && o->tag == tag && o->activeInHierarchy()) found = o;
+    });
+    return found;
+}
+
+std::vector<GameObject*> Engine::FindAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    ForEachObject([&](GameObject* o) {
+        if (o->tag == tag && o->activeInHierarchy()) out.push_back(o);
+    });
+    return out;
+}
+
+GameObject* Engine::FindByName(std::string_view name) const {
+    GameObject* found = nullptr;
+    ForEachObject([&](GameObject* o) {
+        if (!found && o->name == name && o->activeInHierarchy()) found = o;
+    });
+    return found;
+}
+
+Behaviour* Engine::FindComponentByType(std::string_view typeName) const {
+    Behaviour* found = nullptr;
+    ForEachObject([&](GameObject* o) {
+        if (found || !o->activeInHierarchy()) return;
+        found = o->GetComponentByType(typeName);
+    });
+    return found;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::LoadScene(std::string_view name) {
+    pendingScene_ = std::string(name);
+    hasPendingScene_ = true;
+}
+
+bool Engine::SceneExists(std::string_view name) const {
+    return resources_.Resolve("scenes/" + std::string(name)).has_value();
+}
+
+std::vector<std::string> Engine::KnownScenes() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(resources_.Root() / "scenes", ec))
+        if (e.path().extension() == ".json") out.push_back(e.path().stem().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void Engine::UnloadScene() {
+    std::vector<GameObject*> gone;
+    for (GameObject* r : roots_)
+        if (!r->dontDestroy_) gone.push_back(r);
+    for (GameObject* r : gone) MarkDestroyed(r);
+    for (GameObject* r : gone) RemoveObject(r);
+}
+
+void Engine::LoadSceneNow(std::string_view name) {
+    auto file = resources_.Resolve("scenes/" + std::string(name));
+    if (!file) throw ContentError("no scene named \"" + std::string(name) + "\"");
+    auto text = ReadWholeFile(*file);
+    if (!text) throw ContentError(file->string() + ": cannot be read");
+    Json j = Json::parse(*text, nullptr, false);
+    if (j.is_discarded()) throw ContentError("scenes/" + std::string(name) + ".json: not valid JSON");
+    LoadSceneFromJson(j, std::string(name), "scenes/" + std::string(name) + ".json");
+}
+
+void Engine::LoadSceneFromJson(const Json& scene, const std::string& name, const std::string& file) {
+    const Json* list = &scene;
+    if (scene.is_object()) {
+        auto it = scene.find("objects");
+        if (it == scene.end()) throw ContentError(file + ": a scene needs an \"objects\" list");
+        list = &*it;
+    }
+    if (!list->is_array()) throw ContentError(file + ": \"objects\" must be a list");
+    UnloadScene();
+    // Drop everything the old scene left queued.
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](auto& r) { return !r; }),
+                        pendingStart_.end());
+    sceneName_ = name;
+    if (scene.is_object() && scene.contains("gravity")) {
+        Vec2 g;
+        LoadContext tmp(*this, file);
+        fields::Read(scene["gravity"], g, tmp);
+        physics_->SetGravity(g);
+    } else {
+        physics_->SetGravity(physics_->DefaultGravity());
+    }
+    LoadContext ctx(*this, file);
+    auto doc = std::make_shared<const Json>(*list);
+    ++loading_;
+    try {
+        for (const Json& node : *doc) Loader::Build(node, nullptr, ctx, doc);
+    } catch (...) {
+        --loading_;
+        throw;
+    }
+    --loading_;
+    Loader::Finish(ctx);
+    // Objects that removed themselves during the load are gone before the next frame.
+    auto removal = std::move(pendingRemoval_);
+    pendingRemoval_.clear();
+    for (GameObject* o : removal) RemoveObject(o);
+}
+
+// ---------------------------------------------------------------- frame
+
+void Engine::AddPhaseHook(Phase phase, std::function<void()> fn) { phaseHooks_.emplace_back(phase, std::move(fn)); }
+
+void Engine::RebuildOrder() {
+    if (orderVersion_ == structureVersion_) return;
+    orderUpdate_.clear();
+    std::function<void(GameObject*)> rec = [&](GameObject* o) {
+        if (o->destroyed_) return;
+        for (auto& c : o->components_)
+            if (c->alive()) orderUpdate_.push_back(c->handle());
+        for (GameObject* ch : o->children_) rec(ch);
+    };
+    for (GameObject* r : roots_) rec(r);
+    orderVersion_ = structureVersion_;
+}
+
+void Engine::CallAll(int which) {
+    RebuildOrder();
+    // A copy: hooks may create or destroy objects.
+    std::vector<Handle> order = orderUpdate_;
+    HandleTable& table = HandleTable::Get();
+    for (Handle h : order) {
+        auto* b = static_cast<Behaviour*>(table.Find(h));
+        if (!b || !b->started_ || !b->enabled_ || !b->owner_->activeInHierarchy()) continue;
+        try {
+            switch (which) {
+                case 0: b->FixedUpdate(); break;
+                case 1: b->Update(); break;
+                default: b->LateUpdate(); break;
+            }
+        } catch (const std::exception& e) {
+            static const char* names[] = {"FixedUpdate", "Update", "LateUpdate"};
+            Log::Write(std::string("Error in ") + (b->TypeName().empty() ? "component" : b->TypeName()) + "." +
+                       names[which] + " on \"" + b->owner_->Path() + "\": " + e.what());
+        }
+    }
+}
+
+void Engine::RunStarts() {
+    auto pending = std::move(pendingStart_);
+    pendingStart_.clear();
+    for (auto& r : pending) {
+        Behaviour* b = r.get();
+        if (!b || b->started_) continue;
+        if (!b->isActiveAndEnabled()) {
+            pendingStart_.push_back(r);
+            continue;
+        }
+        b->started_ = true;
+        RunHook(b, "Start", [b] { b->Start(); });
+    }
+}
+
+void Engine::RunFixed() {
+    if (time_.timeScale <= 0) return;
+    time_.accumulator += time_.deltaTime;
+    float frameDelta = time_.deltaTime;
+    while (time_.accumulator >= Time::kFixedStep - 1e-6f) {
+        time_.accumulator -= Time::kFixedStep;
+        time_.inFixedStep = true;
+        time_.deltaTime = Time::kFixedStep;
+        CallAll(0);
+        physics_->Step(Time::kFixedStep);
+        time_.fixedTime += Time::kFixedStep;
+        physics_->DispatchContacts();
+        time_.inFixedStep = false;
+        time_.deltaTime = frameDelta;
+    }
+    if (time_.accumulator < 0) time_.accumulator = 0;
+}
+
+void Engine::RegisterSequence(Behaviour* owner, Sequence::Handle h) {
+    sequences_.push_back({owner->handle(), h, time_.frameCount});
+    Sequence::Handle saved = currentSequence;
+    currentSequence = h;
+    Resume(h);
+    currentSequence = saved;
+    bool stopped = !owner->alive() || !owner->owner_->activeInHierarchy();
+    if (h.done() || stopped) {
+        for (auto& s : sequences_)
+            if (s.h == h) s.h = {};
+        h.destroy();
+    }
+}
+
+void Engine::Resume(Sequence::Handle h) {
+    h.resume();
+    if (h.promise().error) {
+        try {
+            std::rethrow_exception(h.promise().error);
+        } catch (const std::exception& e) {
+            Log::Write(std::string("Error in a timed sequence: ") + e.what());
+        } catch (...) {
+        }
+        h.promise().error = nullptr;
+    }
+}
+
+void Engine::StopSequences(Behaviour* owner) {
+    for (auto& s : sequences_)
+        if (s.owner == owner->handle() && s.h) {
+            // A sequence that is running right now ends when it next waits.
+            if (s.h == currentSequence) continue;
+            s.h.destroy();
+            s.h = {};
+        }
+}
+
+void Engine::RunSequences() {
+    double now = time_.time;
+    size_t n = sequences_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Sequence::Handle h = sequences_[i].h;
+        if (!h) continue;
+        auto* owner = static_cast<Behaviour*>(HandleTable::Get().Find(sequences_[i].owner));
+        if (!owner || !owner->owner_->activeInHierarchy()) {
+            h.destroy();
+            sequences_[i].h = {};
+            continue;
+        }
+        auto& p = h.promise();
+        if (sequences_[i].frame == time_.frameCount) continue;  // started this frame
+        if (!p.waitFrame && p.wakeAt > now) continue;
+        p.waitFrame = false;
+        Sequence::Handle saved = currentSequence;
+        currentSequence = h;
+        Resume(h);
+        currentSequence = saved;
+        // The owner may have been deactivated from inside; then the entry was left for us.
+        owner = static_cast<Behaviour*>(HandleTable::Get().Find(sequences_[i].owner));
+        if (h.done() || !owner || !owner->owner_->activeInHierarchy()) {
+            h.destroy();
+            sequences_[i].h = {};
+        }
+    }
+    sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(), [](auto& s) { return !s.h; }),
+                     sequences_.end());
+}
+
+void Engine::AddInvoke(Behaviour* owner, std::string op, float seconds) {
+    invokes_.push_back({owner->handle(), std::move(op), time_.time + std::max(0.f, seconds), ++invokeOrder_});
+}
+
+void Engine::CancelInvokes(Behaviour* owner) {
+    for (auto& i : invokes_)
+        if (i.owner == owner->handle()) i.owner = {};
+}
+
+void Engine::RunInvokes() {
+    double now = time_.time;
+    std::vector<InvokeEntry> due;
+    for (auto& i : invokes_)
+        if (i.owner.index && i.at <= now) {
+            due.push_back(i);
+            i.owner = {};
+        }
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](auto& i) { return i.owner.index == 0; }),
+                   invokes_.end());
+    std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.at != b.at ? a.at < b.at : a.order < b.order; });
+    for (auto& i : due) {
+        auto* b = static_cast<Behaviour*>(HandleTable::Get().Find(i.owner));
+        if (!b) continue;
+        if (!b->CallOperation(i.op)) Log::Write("No operation " + b->TypeName() + "." + i.op + " to call");
+    }
+}
+
+void Engine::EndOfFrame() {
+    for (auto& t : timedDestroys_)
+        if (t.obj && t.at <= time_.time) {
+            Destroy(t.obj.get());
+            t.obj.reset();
+        }
+    timedDestroys_.erase(std::remove_if(timedDestroys_.begin(), timedDestroys_.end(), [](auto& t) { return !t.obj; }),
+                         timedDestroys_.end());
+    while (!pendingRemoval_.empty()) {
+        auto removal = std::move(pendingRemoval_);
+        pendingRemoval_.clear();
+        for (GameObject* o : removal) RemoveObject(o);
+    }
+    // Components destroyed on their own.
+    for (auto& o : objects_) {
+        auto& cs = o->components_;
+        bool any = false;
+        for (auto& c : cs)
+            if (!c->alive() && !o->destroyed_) {
+                Behaviour* b = c.get();
+                CancelInvokes(b);
+                RunHook(b, "OnDestroy", [b] { b->OnDestroy(); });
+                any = true;
+            }
+        if (any)
+            cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return !c->alive(); }), cs.end());
+    }
+    if (hasPendingScene_) {
+        hasPendingScene_ = false;
+        std::string name = std::move(pendingScene_);
+        try {
+            LoadSceneNow(name);
+        } catch (const std::exception& e) {
+            Log::Write(std::string("Cannot load scene: ") + e.what());
+        }
+    }
+    for (auto& [phase, fn] : phaseHooks_)
+        if (phase == Phase::EndOfFrame) fn();
+    if (prefs_.Dirty()) prefs_.Flush();
+}
+
+void Engine::Frame(float unscaledDt) {
+    if (unscaledDt < 0) unscaledDt = 0;
+    if (unscaledDt > Time::kMaxFrame) unscaledDt = Time::kMaxFrame;
+    time_.unscaledDeltaTime = unscaledDt;
+    time_.deltaTime = unscaledDt * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.unscaledTime += unscaledDt;
+    ++time_.frameCount;
+
+    input_->BeginFrame();                                   // 1. input
+    for (auto& [phase, fn] : phaseHooks_)
+        if (phase == Phase::BeforeStart) fn();
+    RunStarts();                                            // 2. pending starts
+    RunFixed();                                             // 3. physics
+    for (auto& [phase, fn] : phaseHooks_)                   // 4. touch-control events
+        if (phase == Phase::AfterPhysics) fn();
+    for (auto& [phase, fn] : phaseHooks_)
+        if (phase == Phase::BeforeUpdate) fn();
+    CallAll(1);                                             // 5. Update
+    RunInvokes();                                           // 6. delayed calls, sequences
+    RunSequences();
+    CallAll(2);                                             // 7. LateUpdate
+    EndOfFrame();                                           // 8. destruction, scene load, prefs
+}
+
+// ---------------------------------------------------------------- services
+
+int Engine::RandomRange(int minInclusive, int maxExclusive) {
+    if (maxExclusive <= minInclusive) return minInclusive;
+    std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
+    return d(rng_);
+}
+
+float Engine::RandomRange(float minInclusive, float maxInclusive) {
+    if (maxInclusive <= minInclusive) return minInclusive;
+    std::uniform_real_distribution<float> d(minInclusive, maxInclusive);
+    return d(rng_);
+}
+
+const Json* Engine::ContentJson(std::string_view name) {
+    auto key = std::string(name);
+    auto it = contentCache_.find(key);
+    if (it != contentCache_.end()) return &it->second;
+    auto text = resources_.LoadText(name);
+    if (!text) return nullptr;
+    Json j = Json::parse(*text, nullptr, false);
+    if (j.is_discarded()) throw ContentError(key + ".json: not valid JSON");
+    return &contentCache_.emplace(key, std::move(j)).first->second;
+}
+
+const Json& Engine::ProjectSettings() {
+    if (!projectLoaded_) {
+        projectLoaded_ = true;
+        if (auto text = resources_.LoadText("project")) {
+            projectSettings_ = Json::parse(*text, nullptr, false);
+            if (projectSettings_.is_discarded()) {
+                Log::Write("content/project.json is not valid JSON; using default settings");
+                projectSettings_ = Json::object();
+            }
+        } else {
+            projectSettings_ = Json::object();
+        }
+    }
+    return projectSettings_;
+}
+
+int Engine::LayerIndex(std::string_view name) {
+    if (name == "Default") return 0;
+    const Json& s = ProjectSettings();
+    auto it = s.find("layers");
+    if (it == s.end() || !it->is_array()) return -1;
+    for (size_t i = 0; i < it->size() && i < 32; ++i)
+        if ((*it)[i].is_string() && (*it)[i].get<std::string>() == name) return static_cast<int>(i);
+    return -1;
+}
+
+std::string Engine::LayerName(int index) {
+    const Json& s = ProjectSettings();
+    auto it = s.find("layers");
+    if (it != s.end() && it->is_array() && index >= 0 && index < static_cast<int>(it->size()) &&
+        (*it)[index].is_string())
+        return (*it)[index].get<std::string>();
+    return index == 0 ? "Default" : std::to_string(index);
+}
+
+}  // namespace engine

@@ -1,0 +1,215 @@
+// Engine: the host. It owns the scene objects, runs the frame in a fixed order, loads scenes and
+// templates from content, and gives the game its services (physics, input, preferences, files,
+// time, random numbers, log).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Registry.h"
+#include "engine/core/Time.h"
+#include "engine/data/Files.h"
+#include "engine/data/Preferences.h"
+
+namespace engine {
+
+class Physics;
+class Input;
+class Media;
+
+struct EngineConfig {
+    std::filesystem::path dataDir;     // empty: the default persistent data folder
+    std::filesystem::path contentDir;  // empty: found next to the executable or in the source tree
+    std::filesystem::path exeDir;
+    uint32_t seed = 1;
+    bool headless = true;
+};
+
+class Engine {
+public:
+    explicit Engine(const EngineConfig& config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine that is running (the one created last and not yet destroyed).
+    static Engine& Get();
+    static bool Exists();
+
+    // --- objects ---
+    GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+    // A copy of a template by resource name, placed under parent; its creation hooks run inside.
+    GameObject* Instantiate(const TemplateRef& t, GameObject* parent = nullptr);
+    GameObject* Instantiate(const TemplateRef& t, Vec3 position, float rotationDeg, GameObject* parent = nullptr);
+    // A copy of an object that was made from content.
+    GameObject* Clone(GameObject* original, GameObject* parent = nullptr);
+    // Marks the object and its subtree; removed at the end of the frame.
+    void Destroy(GameObject* obj);
+    void Destroy(GameObject* obj, float seconds);
+    void Destroy(Behaviour* component);
+    void DontDestroyOnLoad(GameObject* obj);
+
+    // --- finding ---
+    // "A/B/C": A an active root; below it children match by name, active or not.
+    GameObject* FindByPath(std::string_view path) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+    GameObject* FindByName(std::string_view name) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType() const {
+        std::vector<T*> out;
+        ForEachObject([&](GameObject* o) {
+            if (!o->activeInHierarchy()) return;
+            for (auto& c : o->components())
+                if (auto* t = dynamic_cast<T*>(c.get()); t && t->alive()) out.push_back(t);
+        });
+        return out;
+    }
+    template <class T>
+    T* FindObjectOfType() const {
+        auto all = FindObjectsOfType<T>();
+        return all.empty() ? nullptr : all.front();
+    }
+    Behaviour* FindComponentByType(std::string_view typeName) const;
+    // Depth-first over every live object, roots in creation order.
+    void ForEachObject(const std::function<void(GameObject*)>& fn) const;
+    const std::vector<GameObject*>& roots() const { return roots_; }
+
+    // --- scenes ---
+    // Requests a load; it happens at the end of the frame.
+    void LoadScene(std::string_view name);
+    // Loads now (start-up and tests). Throws ContentError for a bad or missing scene.
+    void LoadSceneNow(std::string_view name);
+    // Builds a scene from JSON text (tests, sandboxes); `file` names it in errors.
+    void LoadSceneFromJson(const Json& scene, const std::string& name, const std::string& file = "<scene>");
+    const std::string& SceneName() const { return sceneName_; }
+    std::vector<std::string> KnownScenes() const;
+    bool SceneExists(std::string_view name) const;
+
+    // --- frame ---
+    // One frame of `unscaledDt` seconds (clamped to 1/3 s).
+    void Frame(float unscaledDt);
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    void Quit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
+
+    // --- services ---
+    Physics& physics() { return *physics_; }
+    Input& input() { return *input_; }
+    Preferences& prefs() { return prefs_; }
+    DataFolder& data() { return data_; }
+    Resources& resources() { return resources_; }
+    // A whole number in [minInclusive, maxExclusive), from the seeded generator.
+    int RandomRange(int minInclusive, int maxExclusive);
+    float RandomRange(float minInclusive, float maxInclusive);
+
+    // Parsed JSON of a content resource, cached (templates, controllers, settings).
+    const Json* ContentJson(std::string_view name);
+    // The project settings (content/project.json).
+    const Json& ProjectSettings();
+    // Layer index by name, -1 if unknown.
+    int LayerIndex(std::string_view name);
+    std::string LayerName(int index);
+
+    // Hooks that other engine layers attach to a frame step.
+    enum class Phase { BeforeStart, AfterPhysics, BeforeUpdate, EndOfFrame };
+    void AddPhaseHook(Phase phase, std::function<void()> fn);
+
+    // --- used by the host's own parts ---
+    void RunHook(Behaviour* b, const char* hookName, const std::function<void()>& fn);
+    void RegisterSequence(Behaviour* owner, Sequence::Handle h);
+    void StopSequences(Behaviour* owner);
+    void AddInvoke(Behaviour* owner, std::string op, float seconds);
+    void CancelInvokes(Behaviour* owner);
+    void OnComponentAttached(Behaviour* b);
+    // Creation and enable hooks of freshly built objects (all creation hooks first).
+    void AwakeAndEnableCreated(const std::vector<GameObject*>& created) { AwakeAndEnable(created); }
+    void OnActiveChanged(GameObject* obj, bool wasActive);
+    void OnComponentEnabledChanged(Behaviour* b);
+    void StructureChanged() { ++structureVersion_; }
+    uint64_t NextSerial() { return ++serialCounter_; }
+    // Called by a sequence's awaiter: where the current sequence waits.
+    Sequence::Handle currentSequence = {};
+
+private:
+    struct SeqEntry {
+        Handle owner;
+        Sequence::Handle h;
+        long frame;  // the frame it was started in
+    };
+    struct InvokeEntry {
+        Handle owner;
+        std::string op;
+        double at;
+        uint64_t order;
+    };
+    struct TimedDestroy {
+        Ref<GameObject> obj;
+        double at;
+    };
+
+    void Activate(GameObject* obj);
+    void Deactivate(GameObject* obj);
+    void AwakeAndEnable(const std::vector<GameObject*>& created);
+    void RunStarts();
+    void RunFixed();
+    void CallAll(int which);
+    void RunInvokes();
+    void RunSequences();
+    void EndOfFrame();
+    void DestroyNow(GameObject* obj);
+    void RemoveObject(GameObject* obj);
+    void RebuildOrder();
+    void UnloadScene();
+    void MarkDestroyed(GameObject* obj);
+    void Resume(Sequence::Handle h);
+
+    EngineConfig config_;
+    Time time_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<GameObject*> roots_;
+    std::vector<GameObject*> pendingRemoval_;
+    std::vector<Ref<Behaviour>> pendingStart_;
+    std::vector<SeqEntry> sequences_;
+    std::vector<InvokeEntry> invokes_;
+    std::vector<TimedDestroy> timedDestroys_;
+    uint64_t invokeOrder_ = 0;
+    std::unordered_map<std::string, Json> contentCache_;
+    Json projectSettings_;
+    bool projectLoaded_ = false;
+    std::string sceneName_;
+    std::string pendingScene_;
+    bool hasPendingScene_ = false;
+    bool quitRequested_ = false;
+    uint64_t structureVersion_ = 1;
+    uint64_t orderVersion_ = 0;
+    std::vector<Handle> orderUpdate_, orderFixed_, orderLate_;
+    uint64_t serialCounter_ = 0;
+    std::unique_ptr<Physics> physics_;
+    std::unique_ptr<Input> input_;
+    Preferences prefs_;
+    DataFolder data_;
+    Resources resources_;
+    std::mt19937 rng_;
+    std::vector<std::pair<Phase, std::function<void()>>> phaseHooks_;
+    Engine* previous_ = nullptr;
+    int loading_ = 0;
+    friend class Loader;
+    friend class GameObject;
+};
+
+// Registers the host's own component types (bodies, colliders, sprites, UI...). Idempotent.
+void RegisterEngineTypes();
+
+// Shorthands for game code.
+inline Engine& E() { return Engine::Get(); }
+
+}  // namespace engine

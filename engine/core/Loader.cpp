@@ -1,0 +1,154 @@
+#include "engine/core/Loader.h"
+
+#include <set>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+GameObject* LoadContext::ResolvePath(std::string_view path) const {
+    if (path.empty()) return nullptr;
+    size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    for (GameObject* r : roots) {
+        if (r->destroyed() || r->name != rootName) continue;
+        if (slash == std::string_view::npos) return r;
+        if (GameObject* f = r->transform().Find(path.substr(slash + 1))) return f;
+    }
+    return engine.FindByPath(path);
+}
+
+void LoadContext::Fail(const std::string& what) const {
+    throw ContentError(file + (entry.empty() ? "" : ": " + entry) + ": " + what);
+}
+
+namespace {
+
+const std::set<std::string>& ObjectKeys() {
+    static const std::set<std::string> keys = {"name", "tag", "layer", "active", "position", "rotation",
+                                               "scale", "components", "children", "template", "comment"};
+    return keys;
+}
+
+void ApplyComponent(GameObject* obj, const Json& cj, LoadContext& ctx) {
+    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) ctx.Fail("a component needs a \"type\"");
+    std::string typeName = cj["type"].get<std::string>();
+    const TypeDesc* desc = TypeRegistry::Get().Find(typeName);
+    if (!desc) ctx.Fail("unknown component type \"" + typeName + "\"");
+    std::string saved = ctx.entry;
+    ctx.entry = saved + " component " + typeName;
+    auto comp = desc->make();
+    Behaviour* b = comp.get();
+    // Fields first, so the creation hook sees them.
+    for (auto it = cj.begin(); it != cj.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "type" || key == "comment") continue;
+        if (key == "enabled") {
+            if (!it->is_boolean()) ctx.Fail("\"enabled\" must be true or false");
+            if (!it->get<bool>()) b->SetEnabled(false);
+            continue;
+        }
+        const FieldDesc* f = desc->Field(key);
+        if (!f) ctx.Fail("unknown field \"" + key + "\"");
+        try {
+            f->set(*b, *it, ctx);
+        } catch (const ContentError&) {
+            throw;
+        } catch (const std::exception& e) {
+            ctx.Fail("field \"" + key + "\": " + e.what());
+        }
+    }
+    obj->Attach(std::move(comp));
+    ctx.entry = saved;
+}
+
+}  // namespace
+
+GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx,
+                          const std::shared_ptr<const Json>& doc) {
+    if (!node.is_object()) ctx.Fail("an object entry must be a JSON object");
+    std::string saved = ctx.entry;
+    std::string name = node.value("name", std::string());
+    ctx.entry = "object \"" + (parent ? parent->Path() + "/" : std::string()) + name + "\"";
+    for (auto it = node.begin(); it != node.end(); ++it)
+        if (!ObjectKeys().count(it.key())) ctx.Fail("unknown key \"" + it.key() + "\"");
+
+    GameObject* obj = nullptr;
+    if (node.contains("template")) {
+        // A copy of a template, with its name, place and flags overridden here.
+        const Json& t = node["template"];
+        if (!t.is_string()) ctx.Fail("\"template\" must be a resource name");
+        const Json* tj = ctx.engine.ContentJson(t.get<std::string>());
+        if (!tj) ctx.Fail("template not found: " + t.get<std::string>());
+        auto tdoc = std::make_shared<const Json>(*tj);
+        std::string savedFile = ctx.file;
+        ctx.file = t.get<std::string>();
+        obj = Build(*tdoc, parent, ctx, tdoc);
+        ctx.file = savedFile;
+        if (!parent) {
+            // Build registered the template root as a load root already.
+        }
+    } else {
+        if (name.empty()) ctx.Fail("an object needs a \"name\"");
+        obj = ctx.engine.CreateObject(name, parent);
+        obj->source = doc;
+        obj->sourceNode = &node;
+        if (!parent) ctx.roots.push_back(obj);
+        ctx.created.push_back(obj);
+    }
+    try {
+        if (node.contains("name")) obj->name = node["name"].get<std::string>();
+        if (node.contains("tag")) obj->tag = node["tag"].get<std::string>();
+        if (node.contains("layer")) {
+            const Json& l = node["layer"];
+            if (l.is_number_integer()) {
+                obj->layer = l.get<int>();
+            } else {
+                int idx = ctx.engine.LayerIndex(l.get<std::string>());
+                if (idx < 0) ctx.Fail("unknown layer \"" + l.get<std::string>() + "\"");
+                obj->layer = idx;
+            }
+        }
+        if (node.contains("position")) {
+            Vec3 p;
+            fields::Read(node["position"], p, ctx);
+            obj->transform().SetLocalPosition(p);
+        }
+        if (node.contains("rotation")) obj->transform().SetLocalRotation(node["rotation"].get<float>());
+        if (node.contains("scale")) {
+            Vec3 s{1, 1, 1};
+            const Json& sj = node["scale"];
+            if (sj.is_array() && sj.size() == 2) {
+                s = {sj[0].get<float>(), sj[1].get<float>(), 1};
+            } else {
+                fields::Read(sj, s, ctx);
+            }
+            obj->transform().SetLocalScale(s);
+        }
+        if (node.contains("active")) obj->activeSelf_ = node["active"].get<bool>();
+    } catch (const ContentError&) {
+        throw;
+    } catch (const std::exception& e) {
+        ctx.Fail(e.what());
+    }
+    if (node.contains("components")) {
+        const Json& cs = node["components"];
+        if (!cs.is_array()) ctx.Fail("\"components\" must be a list");
+        for (const Json& c : cs) ApplyComponent(obj, c, ctx);
+    }
+    if (node.contains("children")) {
+        const Json& ch = node["children"];
+        if (!ch.is_array()) ctx.Fail("\"children\" must be a list");
+        for (const Json& c : ch) Build(c, obj, ctx, doc);
+    }
+    ctx.entry = saved;
+    return obj;
+}
+
+void Loader::Finish(LoadContext& ctx) {
+    for (auto& f : ctx.fixups) f();
+    ctx.fixups.clear();
+    ctx.engine.AwakeAndEnableCreated(ctx.created);
+}
+
+}  // namespace engine

@@ -1,0 +1,165 @@
+// The registry of component types: how a type named in a content file is made, which fields
+// the file may set, and which operations delayed calls and event lists may call by name.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+using Json = nlohmann::json;
+
+// A content file that cannot be used; the message names the file and the entry.
+class ContentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class LoadContext;
+
+struct FieldDesc {
+    std::string name;
+    std::function<void(Behaviour&, const Json&, LoadContext&)> set;
+    // For fields that refer to an object: the object they refer to now.
+    std::function<GameObject*(Behaviour&)> objectOf;
+    std::function<Json(Behaviour&)> dump;
+};
+
+struct TypeDesc {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Behaviour>()> make;
+    std::vector<FieldDesc> fields;
+    std::map<std::string, std::function<void(Behaviour&)>, std::less<>> ops;
+    const FieldDesc* Field(std::string_view n) const {
+        for (auto& f : fields)
+            if (f.name == n) return &f;
+        return nullptr;
+    }
+};
+
+// Helpers to read field values from JSON; they throw ContentError-worthy std::exceptions.
+namespace fields {
+void Read(const Json& j, float& v, LoadContext&);
+void Read(const Json& j, int& v, LoadContext&);
+void Read(const Json& j, bool& v, LoadContext&);
+void Read(const Json& j, std::string& v, LoadContext&);
+void Read(const Json& j, Vec2& v, LoadContext&);
+void Read(const Json& j, Vec3& v, LoadContext&);
+void Read(const Json& j, Color& v, LoadContext&);
+void Read(const Json& j, TemplateRef& v, LoadContext&);
+void Read(const Json& j, SpriteRef& v, LoadContext&);
+void Read(const Json& j, LayerMask& v, LoadContext&);
+void Read(const Json& j, EventList& v, LoadContext&);
+void Read(const Json& j, Ref<GameObject>& v, LoadContext&);
+void DeferComponent(const Json& j, LoadContext& ctx, const std::type_info& type,
+                    std::function<bool(GameObject*)> assign);
+// A reference to a component: the object at the path, then its component of type T.
+template <class T>
+    requires std::is_base_of_v<Behaviour, T>
+void Read(const Json& j, Ref<T>& v, LoadContext& ctx) {
+    v.reset();
+    Ref<T>* target = &v;
+    DeferComponent(j, ctx, typeid(T), [target](GameObject* o) {
+        T* c = o->GetComponent<T>();
+        *target = Ref<T>(c);
+        return c != nullptr;
+    });
+}
+template <class T>
+void Read(const Json& j, std::vector<T>& v, LoadContext& ctx) {
+    if (!j.is_array()) throw std::runtime_error("expected a list");
+    v.clear();
+    v.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i) Read(j[i], v[i], ctx);
+}
+template <class T>
+void Read(const Json& j, std::map<std::string, T>& v, LoadContext& ctx) {
+    if (!j.is_object()) throw std::runtime_error("expected an object of named values");
+    v.clear();
+    for (auto it = j.begin(); it != j.end(); ++it) Read(it.value(), v[it.key()], ctx);
+}
+template <class T>
+GameObject* ObjectOf(T&) { return nullptr; }
+GameObject* ObjectOf(Ref<GameObject>& r);
+template <class T>
+    requires std::is_base_of_v<Behaviour, T>
+GameObject* ObjectOf(Ref<T>& r) {
+    return r ? r->gameObject() : nullptr;
+}
+}  // namespace fields
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeDesc& d) : d_(d) {}
+
+    // A scene-set field.
+    template <class M, class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& Field(const char* name, M C::*member) {
+        FieldDesc f;
+        f.name = name;
+        f.set = [member](Behaviour& b, const Json& j, LoadContext& ctx) {
+            fields::Read(j, static_cast<T&>(b).*member, ctx);
+        };
+        f.objectOf = [member](Behaviour& b) -> GameObject* {
+            return fields::ObjectOf(static_cast<T&>(b).*member);
+        };
+        d_.fields.push_back(std::move(f));
+        return *this;
+    }
+    // An operation callable by name (delayed calls, event lists).
+    TypeBuilder& Op(const char* name, void (T::*fn)()) {
+        d_.ops[name] = [fn](Behaviour& b) { (static_cast<T&>(b).*fn)(); };
+        return *this;
+    }
+    template <class F>
+    TypeBuilder& OpFn(const char* name, F fn) {
+        d_.ops[name] = [fn](Behaviour& b) { fn(static_cast<T&>(b)); };
+        return *this;
+    }
+
+private:
+    TypeDesc& d_;
+};
+
+class TypeRegistry {
+public:
+    static TypeRegistry& Get();
+
+    // Registers T under `name`; T::Describe(TypeBuilder<T>&) is called if it exists.
+    template <class T>
+    TypeBuilder<T> Add(const std::string& name) {
+        auto d = std::make_unique<TypeDesc>();
+        d->name = name;
+        d->type = typeid(T);
+        d->make = [] { return std::make_unique<T>(); };
+        TypeDesc& ref = *d;
+        byType_[ref.type] = &ref;
+        types_[name] = std::move(d);
+        TypeBuilder<T> b(ref);
+        if constexpr (requires { T::Describe(b); }) T::Describe(b);
+        return b;
+    }
+    const TypeDesc* Find(std::string_view name) const;
+    const TypeDesc* Of(const std::type_info& t) const;
+    std::vector<std::string> Names() const;
+
+private:
+    std::map<std::string, std::unique_ptr<TypeDesc>, std::less<>> types_;
+    std::map<std::type_index, TypeDesc*> byType_;
+};
+
+}  // namespace engine

@@ -1,0 +1,119 @@
+// Input: keys, the virtual button "Jump", the axis "Horizontal", fingers, and the events of the
+// on-screen touch controls. Backends and replays queue raw input; the host samples it once at the
+// start of each frame.
+#pragma once
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+class Engine;
+class Behaviour;
+
+enum class Key { Space, Up, Down, Left, Right, A, D, W, S, LeftShift, Escape, Enter, F11, Count };
+std::optional<Key> KeyFromName(std::string_view name);
+const char* KeyName(Key k);
+
+struct JoystickMove {
+    std::string joystickName;
+    Vec2 axis;
+};
+
+struct Finger {
+    long id = 0;
+    Vec2 pos;  // screen pixels, origin bottom-left
+};
+
+class Input {
+public:
+    explicit Input(Engine& e);
+
+    // --- raw input, queued by the backend or a replay ---
+    void QueueKey(Key k, bool down);
+    void QueueFingerDown(long id, Vec2 pos);
+    void QueueFingerMove(long id, Vec2 pos);
+    void QueueFingerUp(long id, Vec2 pos);
+    // The on-screen joystick held at an axis from now on (replays, gamepads); nullopt releases it.
+    void SetHeldJoystick(std::optional<Vec2> axis) { heldJoystick_ = axis; }
+    std::optional<Vec2> heldJoystick() const { return heldJoystick_; }
+    // An on-screen button pressed this coming frame (replays, gamepads).
+    void QueueScreenButton(std::string name) { queuedButtons_.push_back(std::move(name)); }
+    void SetScreenSize(int w, int h) {
+        screenW_ = w;
+        screenH_ = h;
+    }
+    int screenWidth() const { return screenW_; }
+    int screenHeight() const { return screenH_; }
+
+    // Applies queued input; called by the host at the start of a frame.
+    void BeginFrame();
+
+    // --- what game code reads ---
+    bool GetKey(Key k) const { return held_[Index(k)]; }
+    bool GetKeyDown(Key k) const { return down_[Index(k)]; }
+    bool GetKeyUp(Key k) const { return up_[Index(k)]; }
+    // "Jump": Space, Up, W (and the touch controls when they feed it).
+    bool GetButton(std::string_view name) const;
+    bool GetButtonDown(std::string_view name) const;
+    // "Horizontal": Left/A and Right/D, raw -1, 0, 1 and smoothed.
+    float GetAxisRaw(std::string_view name) const;
+    float GetAxis(std::string_view name) const;
+
+    // Fingers down now, and those that went down or up this frame.
+    const std::vector<Finger>& fingers() const { return fingers_; }
+    const std::vector<Finger>& fingersDown() const { return fingersDown_; }
+    const std::vector<Finger>& fingersUp() const { return fingersUp_; }
+    const std::vector<std::string>& screenButtonsThisFrame() const { return screenButtons_; }
+
+    // The touch controls feed the virtual inputs of this frame.
+    void FeedJump() { virtualJumpDown_ = true; }
+    void FeedJumpHeld(bool held) { virtualJumpHeld_ = held; }
+    void FeedHorizontal(float raw) { virtualHorizontal_ = raw; }
+
+    // --- touch-control events ---
+    void SubscribeJoystickMove(Behaviour* owner, std::function<void(const JoystickMove&)> fn);
+    void SubscribeButtonDown(Behaviour* owner, std::function<void(const std::string&)> fn);
+    void SubscribeTouchStart(Behaviour* owner, std::function<void(Vec2)> fn);
+    void Unsubscribe(Behaviour* owner);
+    void RaiseJoystickMove(const JoystickMove& m);
+    void RaiseButtonDown(const std::string& name);
+    void RaiseTouchStart(Vec2 pos);
+
+private:
+    static size_t Index(Key k) { return static_cast<size_t>(k); }
+    struct RawEvent {
+        enum Kind { KeyEv, Down, Move, Up } kind;
+        Key key{};
+        bool down = false;
+        long id = 0;
+        Vec2 pos;
+    };
+    template <class Fn>
+    struct Sub {
+        Handle owner;
+        Fn fn;
+    };
+    Engine& engine_;
+    std::vector<RawEvent> queue_;
+    std::array<bool, static_cast<size_t>(Key::Count)> held_{}, down_{}, up_{};
+    std::vector<Finger> fingers_, fingersDown_, fingersUp_;
+    std::vector<std::string> queuedButtons_, screenButtons_;
+    std::optional<Vec2> heldJoystick_;
+    int screenW_ = 960, screenH_ = 540;
+    float smoothH_ = 0;
+    float virtualHorizontal_ = 0;
+    bool virtualJumpDown_ = false;
+    bool virtualJumpHeld_ = false;
+    std::vector<Sub<std::function<void(const JoystickMove&)>>> moveSubs_;
+    std::vector<Sub<std::function<void(const std::string&)>>> buttonSubs_;
+    std::vector<Sub<std::function<void(Vec2)>>> touchSubs_;
+};
+
+}  // namespace engine

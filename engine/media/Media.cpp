@@ -1,0 +1,444 @@
+#include "engine/media/Media.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Engine.h"
+#include "engine/data/Log.h"
+#include "engine/input/Input.h"
+#include "engine/media/Tilemap.h"
+#include "engine/physics/Physics.h"
+
+namespace engine {
+
+AudioDevice* AudioDevice::current = nullptr;
+
+// ---------------------------------------------------------------- sprites
+
+SpriteStore& SpriteStore::Get() {
+    static SpriteStore s;
+    return s;
+}
+
+const SpriteSheet* SpriteStore::Sheet(std::string_view sheetName) {
+    auto it = sheets_.find(sheetName);
+    if (it != sheets_.end()) return it->second.get();
+    std::unique_ptr<SpriteSheet> sheet;
+    if (Engine::Exists()) {
+        auto text = Engine::Get().resources().LoadText(std::string(sheetName) + ".sprite");
+        if (text) {
+            std::string err;
+            auto parsed = ParseSpriteText(*text, &err);
+            if (parsed)
+                sheet = std::make_unique<SpriteSheet>(std::move(*parsed));
+            else
+                Log::Write(std::string(sheetName) + ".sprite: " + err);
+        }
+    }
+    const SpriteSheet* raw = sheet.get();
+    sheets_.emplace(std::string(sheetName), std::move(sheet));
+    return raw;
+}
+
+const SpriteFrame* SpriteStore::Frame(const SpriteRef& s, const SpriteSheet** sheetOut) {
+    if (s.name.empty()) return nullptr;
+    SpriteName n = SplitSpriteName(s.name);
+    const SpriteSheet* sheet = Sheet(n.sheet);
+    if (sheetOut) *sheetOut = sheet;
+    if (!sheet || sheet->frames.empty()) return nullptr;
+    if (n.frame.empty()) return &sheet->frames.front();
+    return sheet->Find(n.frame);
+}
+
+void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& b) {
+    b.Field("sprite", &SpriteRenderer::sprite)
+        .Field("sortingOrder", &SpriteRenderer::sortingOrder)
+        .Field("color", &SpriteRenderer::color)
+        .Field("flipX", &SpriteRenderer::flipX)
+        .Field("flipY", &SpriteRenderer::flipY)
+        .Field("size", &SpriteRenderer::size);
+}
+
+bool SpriteRenderer::Bounds(Vec2& mn, Vec2& mx) const {
+    const SpriteSheet* sheet = nullptr;
+    if (!SpriteStore::Get().Frame(sprite, &sheet) || !sheet) return false;
+    float w = size.x > 0 ? size.x : sheet->WorldWidth();
+    float h = size.y > 0 ? size.y : sheet->WorldHeight();
+    float px = size.x > 0 ? 0.5f : sheet->pivotX / static_cast<float>(sheet->width);
+    float py = size.y > 0 ? 0.5f : sheet->pivotY / static_cast<float>(sheet->height);
+    Affine m = transform().WorldMatrix();
+    Vec2 corners[4] = {{-px * w, -py * h}, {(1 - px) * w, -py * h}, {(1 - px) * w, (1 - py) * h}, {-px * w, (1 - py) * h}};
+    for (int i = 0; i < 4; ++i) {
+        Vec3 p = m.Apply(Vec3(corners[i]));
+        if (i == 0) {
+            mn = mx = p.xy();
+        } else {
+            mn = {std::min(mn.x, p.x), std::min(mn.y, p.y)};
+            mx = {std::max(mx.x, p.x), std::max(mx.y, p.y)};
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- tiles
+
+void Tilemap::Describe(TypeBuilder<Tilemap>& b) {
+    b.Field("rows", &Tilemap::rows)
+        .Field("cellSize", &Tilemap::cellSize)
+        .Field("sortingOrder", &Tilemap::sortingOrder)
+        .Field("tiles", &Tilemap::tiles)
+        .Field("color", &Tilemap::color);
+}
+
+int Tilemap::Width() const {
+    int w = 0;
+    for (auto& r : rows) w = std::max(w, static_cast<int>(r.size()));
+    return w;
+}
+
+char Tilemap::At(int col, int row) const {
+    if (row < 0 || row >= Height() || col < 0 || col >= static_cast<int>(rows[row].size())) return ' ';
+    return rows[row][col];
+}
+
+bool Tilemap::ClearAt(Vec2 world) {
+    Vec3 local = transform().WorldMatrix().Inverse().Apply(Vec3(world));
+    int col = static_cast<int>(std::floor(local.x / cellSize));
+    int rowFromBottom = static_cast<int>(std::floor(local.y / cellSize));
+    int row = Height() - 1 - rowFromBottom;
+    if (IsEmpty(At(col, row))) return false;
+    rows[row][col] = '.';
+    ++version_;
+    for (auto* c : gameObject()->GetComponents<TilemapCollider2D>()) c->Rebuild();
+    return true;
+}
+
+// ---------------------------------------------------------------- animation
+
+void Animator::Describe(TypeBuilder<Animator>& b) { b.Field("controller", &Animator::controller); }
+
+bool Animator::GetBool(const std::string& name) const {
+    auto it = bools_.find(name);
+    return it != bools_.end() && it->second;
+}
+float Animator::GetFloat(const std::string& name) const {
+    auto it = floats_.find(name);
+    return it == floats_.end() ? 0.f : it->second;
+}
+bool Animator::IsTriggerSet(const std::string& name) const {
+    auto it = triggers_.find(name);
+    return it != triggers_.end() && it->second;
+}
+
+void Animator::Play(const std::string& state) {
+    if (state == state_) return;
+    state_ = state;
+    stateTime_ = 0;
+    Apply();
+}
+
+void Animator::Start() {
+    if (!controller.empty()) ctl_ = engine().ContentJson(controller);
+    if (ctl_ && ctl_->contains("default")) Play((*ctl_)["default"].get<std::string>());
+}
+
+// Transitions are tried in order; the first whose conditions hold (and that leads elsewhere) is
+// taken. A condition is {"bool": name, "is": v}, {"float": name, "above"/"below": x} or
+// {"trigger": name} (consumed when the transition is taken). "from" may be "any".
+void Animator::Update() {
+    if (!ctl_) return;
+    stateTime_ += engine().time().deltaTime;
+    auto it = ctl_->find("transitions");
+    if (it != ctl_->end() && it->is_array()) {
+        for (const Json& t : *it) {
+            std::string from = t.value("from", std::string("any"));
+            std::string to = t.value("to", std::string());
+            if (to.empty() || to == state_ || (from != "any" && from != state_)) continue;
+            bool ok = true;
+            std::vector<std::string> consume;
+            for (const Json& c : t.value("when", Json::array())) {
+                if (c.contains("bool")) {
+                    ok = ok && GetBool(c["bool"].get<std::string>()) == c.value("is", true);
+                } else if (c.contains("float")) {
+                    float v = GetFloat(c["float"].get<std::string>());
+                    if (c.contains("above")) ok = ok && v > c["above"].get<float>();
+                    if (c.contains("below")) ok = ok && v < c["below"].get<float>();
+                } else if (c.contains("trigger")) {
+                    std::string n = c["trigger"].get<std::string>();
+                    ok = ok && IsTriggerSet(n);
+                    consume.push_back(n);
+                }
+                if (!ok) break;
+            }
+            if (!ok) continue;
+            for (auto& n : consume) ResetTrigger(n);
+            Play(to);
+            break;
+        }
+    }
+    Apply();
+}
+
+void Animator::Apply() {
+    if (!ctl_) return;
+    auto states = ctl_->find("states");
+    if (states == ctl_->end() || !states->contains(state_)) return;
+    const Json& s = (*states)[state_];
+    auto frames = s.value("frames", Json::array());
+    if (frames.empty()) return;
+    float fps = s.value("fps", 8.f);
+    bool loop = s.value("loop", true);
+    size_t n = frames.size();
+    size_t i = static_cast<size_t>(std::max(0.f, stateTime_ * fps));
+    i = loop ? i % n : std::min(i, n - 1);
+    if (auto* r = GetComponent<SpriteRenderer>()) r->sprite.name = frames[i].get<std::string>();
+}
+
+// ---------------------------------------------------------------- audio
+
+void AudioSource::Describe(TypeBuilder<AudioSource>& b) {
+    b.Field("clip", &AudioSource::clip)
+        .Field("volume", &AudioSource::volume)
+        .Field("loop", &AudioSource::loop)
+        .Field("playOnAwake", &AudioSource::playOnAwake);
+}
+
+void AudioSource::Awake() {
+    if (playOnAwake) Play();
+}
+
+void AudioSource::OnDisable() {
+    if (playing_) Stop();
+}
+
+void AudioSource::Play() {
+    playing_ = true;
+    startedAt_ = engine().time().unscaledTime;
+    if (AudioDevice::current) AudioDevice::current->Play(*this);
+}
+
+void AudioSource::Stop() {
+    playing_ = false;
+    if (AudioDevice::current) AudioDevice::current->Stop(*this);
+}
+
+bool AudioSource::isPlaying() const {
+    if (!playing_) return false;
+    if (loop) return true;
+    return engine().time().unscaledTime - startedAt_ < clipLength();
+}
+
+float AudioSource::clipLength() const {
+    if (length_ >= 0) return length_;
+    length_ = 0;
+    auto path = engine().resources().Resolve(clip + ".wav");
+    if (!path) return length_;
+    auto data = ReadWholeFile(*path);
+    if (!data || data->size() < 44 || data->compare(0, 4, "RIFF") != 0 || data->compare(8, 4, "WAVE") != 0)
+        return length_;
+    // Walk the chunks for "fmt " and "data".
+    uint32_t byteRate = 0, dataSize = 0;
+    size_t pos = 12;
+    auto u32 = [&](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, data->data() + at, 4);
+        return v;
+    };
+    while (pos + 8 <= data->size()) {
+        uint32_t size = u32(pos + 4);
+        if (data->compare(pos, 4, "fmt ") == 0 && pos + 16 <= data->size()) byteRate = u32(pos + 16);
+        if (data->compare(pos, 4, "data") == 0) {
+            dataSize = size;
+            break;
+        }
+        pos += 8 + size + (size & 1);
+    }
+    if (byteRate > 0) length_ = static_cast<float>(dataSize) / static_cast<float>(byteRate);
+    return length_;
+}
+
+// ---------------------------------------------------------------- particles
+
+void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& b) {
+    b.Field("sprite", &ParticleSystem::sprite)
+        .Field("count", &ParticleSystem::count)
+        .Field("lifetime", &ParticleSystem::lifetime)
+        .Field("speed", &ParticleSystem::speed)
+        .Field("gravity", &ParticleSystem::gravity)
+        .Field("size", &ParticleSystem::size)
+        .Field("color", &ParticleSystem::color)
+        .Field("sortingOrder", &ParticleSystem::sortingOrder)
+        .Field("playOnAwake", &ParticleSystem::playOnAwake);
+}
+
+void ParticleSystem::Awake() {
+    if (playOnAwake) Play();
+}
+
+void ParticleSystem::Play() {
+    ++playCount_;
+    Vec2 origin = transform().position().xy();
+    for (int i = 0; i < count; ++i) {
+        // An even fan upward; deterministic so replays draw the same.
+        float a = 3.14159265f * (static_cast<float>(i) + 0.5f) / static_cast<float>(std::max(1, count));
+        particles_.push_back({origin, Vec2{std::cos(a), std::sin(a)} * speed, 0});
+    }
+}
+
+void ParticleSystem::Update() {
+    float dt = engine().time().deltaTime;
+    for (auto& p : particles_) {
+        p.age += dt;
+        p.vel.y += gravity * dt;
+        p.pos = p.pos + p.vel * dt;
+    }
+    particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [&](auto& p) { return p.age >= lifetime; }),
+                     particles_.end());
+}
+
+// ---------------------------------------------------------------- camera
+
+void Camera::Describe(TypeBuilder<Camera>& b) {
+    b.Field("orthographicSize", &Camera::orthographicSize).Field("background", &Camera::background);
+}
+
+Camera* Camera::Main() {
+    if (!Engine::Exists()) return nullptr;
+    Engine& e = Engine::Get();
+    if (GameObject* o = e.FindByName("Main Camera"))
+        if (auto* c = o->GetComponent<Camera>()) return c;
+    return e.FindObjectOfType<Camera>();
+}
+
+void BackgroundLayer::Describe(TypeBuilder<BackgroundLayer>& b) {
+    b.Field("sprite", &BackgroundLayer::sprite)
+        .Field("sortingOrder", &BackgroundLayer::sortingOrder)
+        .Field("repeatWidth", &BackgroundLayer::repeatWidth);
+}
+
+// ---------------------------------------------------------------- UI
+
+void Canvas::Describe(TypeBuilder<Canvas>& b) { b.Field("sortingOrder", &Canvas::sortingOrder); }
+
+void UIRect::Describe(TypeBuilder<UIRect>& b) {
+    b.Field("anchor", &UIRect::anchor)
+        .Field("offset", &UIRect::offset)
+        .Field("size", &UIRect::size)
+        .Field("stretch", &UIRect::stretch);
+}
+
+Rect UIRect::ScreenRect(int screenW, int screenH) const {
+    float scale = static_cast<float>(screenH) / Canvas::kRefHeight;
+    Rect parent{0, 0, static_cast<float>(screenW), static_cast<float>(screenH)};
+    if (GameObject* p = gameObject()->parent())
+        if (auto* pr = p->GetComponentInParent<UIRect>()) parent = pr->ScreenRect(screenW, screenH);
+    Vec3 s = transform().lossyScale();
+    if (stretch) {
+        float m = offset.x * scale, n = offset.y * scale;
+        return {parent.x + m, parent.y + n, parent.w - 2 * m, parent.h - 2 * n};
+    }
+    float w = size.x * scale * std::fabs(s.x), h = size.y * scale * std::fabs(s.y);
+    float cx = parent.x + anchor.x * parent.w + offset.x * scale;
+    float cy = parent.y + anchor.y * parent.h + offset.y * scale;
+    return {cx - w / 2, cy - h / 2, w, h};
+}
+
+void Button::Describe(TypeBuilder<Button>& b) {
+    b.Field("interactable", &Button::interactable).Field("onClick", &Button::onClick);
+}
+
+void Button::AddListener(Behaviour* owner, std::function<void()> fn) {
+    listeners_.push_back({owner ? owner->handle() : Handle{}, std::move(fn)});
+}
+
+void Button::RemoveListeners(Behaviour* owner) {
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                    [&](auto& l) { return l.owner == owner->handle(); }),
+                     listeners_.end());
+}
+
+void Button::Click() {
+    if (!interactable || !isActiveAndEnabled()) return;
+    onClick.Invoke();
+    auto copy = listeners_;
+    for (auto& l : copy) {
+        if (l.owner.index != 0 && !HandleTable::Get().Find(l.owner)) continue;
+        auto* owner = static_cast<Behaviour*>(HandleTable::Get().Find(l.owner));
+        engine().RunHook(owner ? owner : this, "onClick", l.fn);
+    }
+}
+
+void Text::Describe(TypeBuilder<Text>& b) {
+    b.Field("text", &Text::text)
+        .Field("fontSize", &Text::fontSize)
+        .Field("color", &Text::color)
+        .Field("align", &Text::align)
+        .Field("outline", &Text::outline);
+}
+
+void Image::Describe(TypeBuilder<Image>& b) {
+    b.Field("sprite", &Image::sprite).Field("color", &Image::color).Field("preserveAspect", &Image::preserveAspect);
+}
+
+Button* UISystem::ButtonAt(Engine& e, Vec2 screen) {
+    Button* hit = nullptr;
+    int w = e.input().screenWidth(), h = e.input().screenHeight();
+    // Scene order is draw order: the last one drawn under the point is on top.
+    for (Button* b : e.FindObjectsOfType<Button>()) {
+        if (!b->isActiveAndEnabled() || !b->interactable) continue;
+        auto* r = b->GetComponent<UIRect>();
+        if (r && r->ScreenRect(w, h).Contains(screen)) hit = b;
+    }
+    return hit;
+}
+
+namespace {
+struct PressState {
+    long finger;
+    Ref<Button> button;
+};
+std::vector<PressState> g_presses;
+}  // namespace
+
+void UISystem::Process(Engine& e) {
+    Input& in = e.input();
+    for (const Finger& f : in.fingersDown())
+        if (Button* b = ButtonAt(e, f.pos)) {
+            b->pressed = true;
+            g_presses.push_back({f.id, Ref<Button>(b)});
+        }
+    for (const Finger& f : in.fingersUp()) {
+        for (auto it = g_presses.begin(); it != g_presses.end();) {
+            if (it->finger != f.id) {
+                ++it;
+                continue;
+            }
+            Ref<Button> b = it->button;
+            it = g_presses.erase(it);
+            if (!b) continue;
+            b->pressed = false;
+            if (ButtonAt(e, f.pos) == b.get()) b->Click();
+        }
+    }
+    g_presses.erase(std::remove_if(g_presses.begin(), g_presses.end(), [](auto& p) { return !p.button; }),
+                    g_presses.end());
+}
+
+void RegisterMediaTypes() {
+    auto& r = TypeRegistry::Get();
+    r.Add<Animator>("Animator");
+    r.Add<AudioSource>("AudioSource");
+    r.Add<BackgroundLayer>("BackgroundLayer");
+    r.Add<Button>("Button");
+    r.Add<Camera>("Camera");
+    r.Add<Canvas>("Canvas");
+    r.Add<Image>("Image");
+    r.Add<ParticleSystem>("ParticleSystem");
+    r.Add<SpriteRenderer>("SpriteRenderer");
+    r.Add<Text>("Text");
+    r.Add<Tilemap>("Tilemap");
+    r.Add<UIRect>("UIRect");
+}
+
+}  // namespace engine

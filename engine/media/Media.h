@@ -1,0 +1,249 @@
+// Media models: sprites, tiles, animation, sound, particles, camera and UI. They hold what is
+// to be drawn and heard; the SDL backend draws and plays them, the headless backend only keeps
+// their state (a playing sound stays "playing" for its clip's length).
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Behaviour.h"
+#include "engine/media/SpriteText.h"
+
+namespace engine {
+
+class Engine;
+
+// ---------------------------------------------------------------- sprites
+
+// Parsed sprite sheets by resource name, loaded once.
+class SpriteStore {
+public:
+    static SpriteStore& Get();
+    const SpriteSheet* Sheet(std::string_view sheetName);
+    // The frame a sprite name means: "sheet#frame", or the sheet's first frame.
+    const SpriteFrame* Frame(const SpriteRef& s, const SpriteSheet** sheet = nullptr);
+    void Clear() { sheets_.clear(); }
+
+private:
+    std::map<std::string, std::unique_ptr<SpriteSheet>, std::less<>> sheets_;
+};
+
+class SpriteRenderer : public Behaviour {
+public:
+    static void Describe(TypeBuilder<SpriteRenderer>& b);
+    SpriteRef sprite;
+    int sortingOrder = 0;
+    Color color;
+    bool flipX = false;
+    bool flipY = false;
+    Vec2 size;  // world size when the sprite stretches (0: the sprite's own size)
+    // World bounds of the drawn sprite; false without a sprite.
+    bool Bounds(Vec2& min, Vec2& max) const;
+};
+
+// ---------------------------------------------------------------- animation
+
+// Animator: named bool, float and trigger parameters, driving a small state machine from
+// content ("anim/NAME.json") that picks sprite frames for the SpriteRenderer on the object.
+class Animator : public Behaviour {
+public:
+    static void Describe(TypeBuilder<Animator>& b);
+    std::string controller;  // resource name of the state machine
+
+    void SetBool(const std::string& name, bool v) { bools_[name] = v; }
+    bool GetBool(const std::string& name) const;
+    void SetFloat(const std::string& name, float v) { floats_[name] = v; }
+    float GetFloat(const std::string& name) const;
+    void SetTrigger(const std::string& name) { triggers_[name] = true; }
+    void ResetTrigger(const std::string& name) { triggers_[name] = false; }
+    bool IsTriggerSet(const std::string& name) const;
+    // How many times SetTrigger was called (tests read it; a trigger may be consumed at once).
+    const std::string& state() const { return state_; }
+    void Play(const std::string& state);
+
+    void Start() override;
+    void Update() override;
+
+private:
+    void Apply();
+    std::unordered_map<std::string, bool> bools_, triggers_;
+    std::unordered_map<std::string, float> floats_;
+    std::string state_;
+    float stateTime_ = 0;
+    const nlohmann::json* ctl_ = nullptr;
+};
+
+// ---------------------------------------------------------------- audio
+
+class AudioSource;
+
+// The backend that really plays sounds (none when headless).
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+    virtual void Play(AudioSource& s) = 0;
+    virtual void Stop(AudioSource& s) = 0;
+    virtual void SetVolume(AudioSource& s) = 0;
+    static AudioDevice* current;
+};
+
+class AudioSource : public Behaviour {
+public:
+    static void Describe(TypeBuilder<AudioSource>& b);
+    std::string clip;  // resource name, "sounds/jump"
+    float volume = 1;
+    bool loop = false;
+    bool playOnAwake = false;
+
+    void Play();
+    void Stop();
+    bool isPlaying() const;
+    // Clip length in seconds, read from the WAV header (0 if missing).
+    float clipLength() const;
+    int channel = -1;  // used by the backend
+
+    void Awake() override;
+    void OnDisable() override;
+
+private:
+    bool playing_ = false;
+    double startedAt_ = 0;
+    mutable float length_ = -1;
+};
+
+// ---------------------------------------------------------------- particles
+
+class ParticleSystem : public Behaviour {
+public:
+    static void Describe(TypeBuilder<ParticleSystem>& b);
+    SpriteRef sprite;
+    int count = 8;
+    float lifetime = 0.5f;
+    float speed = 2;
+    float gravity = -2;
+    float size = 0.25f;
+    Color color;
+    int sortingOrder = 5;
+    bool playOnAwake = false;
+
+    struct Particle {
+        Vec2 pos, vel;
+        float age = 0;
+    };
+    void Play();
+    void Stop() { particles_.clear(); }
+    bool isPlaying() const { return !particles_.empty(); }
+    int playCount() const { return playCount_; }
+    const std::vector<Particle>& particles() const { return particles_; }
+
+    void Awake() override;
+    void Update() override;
+
+private:
+    std::vector<Particle> particles_;
+    int playCount_ = 0;
+};
+
+// ---------------------------------------------------------------- camera
+
+class Camera : public Behaviour {
+public:
+    static void Describe(TypeBuilder<Camera>& b);
+    float orthographicSize = 5;  // half the view height in world units
+    Color background{0.45f, 0.75f, 0.95f, 1};
+    static Camera* Main();
+};
+
+// A layer of the sky or scenery drawn behind the world, repeated sideways.
+class BackgroundLayer : public Behaviour {
+public:
+    static void Describe(TypeBuilder<BackgroundLayer>& b);
+    SpriteRef sprite;
+    int sortingOrder = -100;
+    float repeatWidth = 0;  // world units between copies (0: the sprite's width)
+};
+
+// ---------------------------------------------------------------- UI
+
+// The screen canvas: a root for UI objects, 960 x 540 reference pixels scaled to the screen's height.
+class Canvas : public Behaviour {
+public:
+    static void Describe(TypeBuilder<Canvas>& b);
+    int sortingOrder = 0;
+    static constexpr float kRefWidth = 960, kRefHeight = 540;
+};
+
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;  // bottom-left corner and size
+    bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+};
+
+// Placement of a UI object inside its parent's rectangle (reference pixels, origin bottom-left).
+class UIRect : public Behaviour {
+public:
+    static void Describe(TypeBuilder<UIRect>& b);
+    Vec2 anchor{0.5f, 0.5f};  // point of the parent's rectangle, 0..1
+    Vec2 offset;              // from the anchor to this rectangle's centre
+    Vec2 size{100, 100};
+    bool stretch = false;     // fill the parent's rectangle (minus the offset as a margin)
+    // Rectangle in screen pixels for a screen of the given size.
+    Rect ScreenRect(int screenW, int screenH) const;
+};
+
+class Button : public Behaviour {
+public:
+    static void Describe(TypeBuilder<Button>& b);
+    bool interactable = true;
+    EventList onClick;
+    // Listeners added by code; called after the content's event list.
+    void AddListener(Behaviour* owner, std::function<void()> fn);
+    void RemoveListeners(Behaviour* owner);
+    void RemoveAllListeners() { listeners_.clear(); }
+    // A click: the content's events, then the listeners. Does nothing when not interactable.
+    void Click();
+    bool pressed = false;
+
+private:
+    struct Listener {
+        Handle owner;
+        std::function<void()> fn;
+    };
+    std::vector<Listener> listeners_;
+};
+
+class Text : public Behaviour {
+public:
+    static void Describe(TypeBuilder<Text>& b);
+    std::string text;
+    float fontSize = 28;
+    Color color{1, 1, 1, 1};
+    std::string align = "center";  // left, center, right
+    bool outline = true;
+};
+
+class Image : public Behaviour {
+public:
+    static void Describe(TypeBuilder<Image>& b);
+    SpriteRef sprite;
+    Color color;
+    bool preserveAspect = false;
+};
+
+// Presses and clicks of UI buttons from fingers (the mouse is a finger): a press on a button
+// shows it pressed, and lifting the finger over it clicks.
+class UISystem {
+public:
+    static void Process(Engine& e);
+    // The topmost active button under a screen point.
+    static Button* ButtonAt(Engine& e, Vec2 screen);
+};
+
+void RegisterMediaTypes();
+
+}  // namespace engine

@@ -1,0 +1,250 @@
+// Physics: the adapter on Box2D 2.4. Bodies and colliders are components; contacts are buffered
+// during the step and dispatched to both objects after it.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include <box2d/box2d.h>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Engine;
+class Collider2D;
+class Rigidbody2D;
+
+struct RaycastHit2D {
+    Collider2D* collider = nullptr;
+    Vec2 point, normal;
+    float distance = 0;
+    explicit operator bool() const { return collider != nullptr; }
+};
+
+class Physics {
+public:
+    explicit Physics(Engine& e);
+    ~Physics();
+
+    b2World& world() { return *world_; }
+    Vec2 gravity() const;
+    void SetGravity(Vec2 g);
+    Vec2 DefaultGravity();
+
+    void Step(float dt);
+    void DispatchContacts();
+
+    // Queries against a layer mask (triggers included).
+    Collider2D* OverlapCircle(Vec2 centre, float radius, LayerMask mask);
+    std::vector<Collider2D*> OverlapCircleAll(Vec2 centre, float radius, LayerMask mask);
+    RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance, LayerMask mask);
+    bool IsTouchingLayers(const Collider2D* c, LayerMask mask);
+
+    // Filter bits for a layer: its category and the layers it collides with.
+    b2Filter FilterFor(int layer);
+    b2Body* GroundBody() { return ground_; }
+
+    // Bodies and colliders keep the physics informed of themselves.
+    void AddBody(Rigidbody2D* rb);
+    void RemoveBody(Rigidbody2D* rb);
+    void AddCollider(Collider2D* c);
+    void RemoveCollider(Collider2D* c);
+
+    // Queued when Box2D reports a contact; dispatched after the step.
+    struct ContactEvent {
+        Handle a, b;
+        bool sensor;
+        bool begin;
+        Vec2 normal;  // from a toward b
+        Vec2 point;
+        std::vector<Vec2> points;
+        Vec2 velA, velB;
+    };
+    std::vector<ContactEvent>& pending() { return pending_; }
+    const std::vector<Collider2D*>& colliders() const { return colliders_; }
+    const std::vector<Rigidbody2D*>& bodies() const { return bodies_; }
+
+private:
+    void SyncBeforeStep();
+    void SyncAfterStep();
+    class Listener;
+    Engine& engine_;
+    std::unique_ptr<b2World> world_;
+    std::unique_ptr<Listener> listener_;
+    b2Body* ground_ = nullptr;
+    std::vector<ContactEvent> pending_;
+    std::vector<Rigidbody2D*> bodies_;
+    std::vector<Collider2D*> colliders_;
+    bool matrixLoaded_ = false;
+    uint32_t matrix_[32];
+};
+
+enum class BodyType { Dynamic, Kinematic, Static };
+
+class Rigidbody2D : public Behaviour {
+public:
+    static void Describe(TypeBuilder<Rigidbody2D>& b);
+    ~Rigidbody2D() override;
+
+    Vec2 velocity() const;
+    void SetVelocity(Vec2 v);
+    float angularVelocity() const;
+    void SetAngularVelocity(float w);
+    // The body reaches the target during the next step; of several targets the last wins.
+    void MovePosition(Vec2 target);
+    Vec2 position() const;
+    BodyType bodyType() const { return type_; }
+    void SetBodyType(BodyType t);
+    float gravityScale() const { return gravityScale_; }
+    void SetGravityScale(float g);
+    bool freezeRotation() const { return freezeRotation_; }
+    void SetFreezeRotation(bool f);
+    void AddForce(Vec2 f);
+    void AddImpulse(Vec2 j);
+    void WakeUp();
+    bool simulated() const { return body_ && body_->IsEnabled(); }
+
+    b2Body* EnsureBody();
+    b2Body* body() const { return body_; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    // Scene-set
+    std::string bodyTypeName = "Dynamic";
+    float gravityScaleField = 1;
+    float mass = 0;  // 0: from the colliders' density
+    bool freezeRotationField = false;
+    float linearDrag = 0;
+
+private:
+    friend class Physics;
+    b2Body* body_ = nullptr;
+    BodyType type_ = BodyType::Dynamic;
+    float gravityScale_ = 1;
+    bool freezeRotation_ = false;
+    bool hasMove_ = false;
+    Vec2 moveTarget_;
+    Vec2 savedVelocity_;
+    Vec2 lastPos_;
+    float lastRot_ = 0;
+    bool configured_ = false;
+};
+
+class Collider2D : public Behaviour {
+public:
+    ~Collider2D() override;
+    bool isTrigger = false;
+    Vec2 offset;
+    float friction = 0.0f;
+    float bounciness = 0;
+    float density = 1;
+
+    Rigidbody2D* attachedRigidbody() const { return rb_.get(); }
+    // World-space axis-aligned bounds of the collider's fixtures.
+    bool Bounds(Vec2& min, Vec2& max) const;
+    bool IsTouchingLayers(LayerMask mask);
+    bool HasFixtures() const { return !fixtures_.empty(); }
+    const std::vector<b2Fixture*>& fixtures() const { return fixtures_; }
+    // Rebuilds the fixtures (after a change of size or shape).
+    void Rebuild();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+protected:
+    // Adds shapes in the body's frame; `toBody` maps the collider object's space to the body.
+    virtual void AddShapes(b2Body* body, const Affine& toBody) = 0;
+    b2Fixture* AddFixture(b2Body* body, const b2Shape& shape);
+
+private:
+    friend class Physics;
+    void Attach();
+    void Detach();
+    Ref<Rigidbody2D> rb_;
+    b2Body* ownBody_ = nullptr;  // static body when the object has no rigidbody
+    std::vector<b2Fixture*> fixtures_;
+    Vec2 lastPos_;
+    float lastRot_ = 0;
+};
+
+class BoxCollider2D : public Collider2D {
+public:
+    static void Describe(TypeBuilder<BoxCollider2D>& b);
+    Vec2 size{1, 1};
+
+protected:
+    void AddShapes(b2Body* body, const Affine& toBody) override;
+};
+
+class CircleCollider2D : public Collider2D {
+public:
+    static void Describe(TypeBuilder<CircleCollider2D>& b);
+    float radius = 0.5f;
+
+protected:
+    void AddShapes(b2Body* body, const Affine& toBody) override;
+};
+
+class PolygonCollider2D : public Collider2D {
+public:
+    static void Describe(TypeBuilder<PolygonCollider2D>& b);
+    std::vector<Vec2> points;
+
+protected:
+    void AddShapes(b2Body* body, const Affine& toBody) override;
+};
+
+// An open chain of segments (or a closed loop), solid from both sides.
+class EdgeCollider2D : public Collider2D {
+public:
+    static void Describe(TypeBuilder<EdgeCollider2D>& b);
+    std::vector<Vec2> points;
+    bool loop = false;
+
+protected:
+    void AddShapes(b2Body* body, const Affine& toBody) override;
+};
+
+// Collider of a Tilemap on the same object: the filled cells merged into outline loops, so a
+// body sliding along a row of tiles never catches on a seam.
+class TilemapCollider2D : public Collider2D {
+public:
+    static void Describe(TypeBuilder<TilemapCollider2D>& b);
+    // Outline loops of a grid of filled cells (row 0 at the top), counter-clockwise around solid
+    // cells, in cell units with the grid's bottom-left at (0, 0). Collinear points are merged.
+    static std::vector<std::vector<Vec2>> Outline(const std::vector<std::string>& rows);
+
+protected:
+    void AddShapes(b2Body* body, const Affine& toBody) override;
+};
+
+// Holds a body at a target point with a spring; disabling it releases the body.
+class TargetJoint2D : public Behaviour {
+public:
+    static void Describe(TypeBuilder<TargetJoint2D>& b);
+    ~TargetJoint2D() override;
+    Vec2 target;
+    bool autoTarget = true;  // start at the body's own position
+    float maxForce = 1000;
+    float frequency = 5;
+    float dampingRatio = 0.7f;
+    void SetTarget(Vec2 t);
+    bool HasJoint() const { return joint_ != nullptr; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    void Release();
+    b2MouseJoint* joint_ = nullptr;
+};
+
+void RegisterPhysicsTypes();
+
+}  // namespace engine

@@ -1,0 +1,10 @@
+// The flow component types, in alphabetical order.
+#include "engine/core/Registry.h"
+
+namespace game {
+
+void RegisterFlowTypes() {
+    [[maybe_unused]] auto& r = engine::TypeRegistry::Get();
+}
+
+}  // namespace game

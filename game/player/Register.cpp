@@ -1,0 +1,10 @@
+// The player component types, in alphabetical order.
+#include "engine/core/Registry.h"
+
+namespace game {
+
+void RegisterPlayerTypes() {
+    [[maybe_unused]] auto& r = engine::TypeRegistry::Get();
+}
+
+}  // namespace game

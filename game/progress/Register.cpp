@@ -1,0 +1,10 @@
+// The progress component types, in alphabetical order.
+#include "engine/core/Registry.h"
+
+namespace game {
+
+void RegisterProgressTypes() {
+    [[maybe_unused]] auto& r = engine::TypeRegistry::Get();
+}
+
+}  // namespace game
