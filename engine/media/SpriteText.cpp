@@ -9,7 +9,9 @@ namespace engine {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (IsBlank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
@@ -156,9 +158,8 @@ bool Parser::Line(int n, std::string_view raw) {
     const std::string_view first = w.front();
     // Rows hold no blanks, so a keyword followed by something is always a statement; a bare
     // keyword is one too unless it could be a row of this sheet ("palette" always is).
-    const bool statement =
-        IsKeyword(first) &&
-        (hasBlank || first == "palette" || static_cast<int>(first.size()) != sheet_.width);
+    const bool statement = IsKeyword(first) &&
+                           (hasBlank || first == "palette" || static_cast<int>(first.size()) != sheet_.width);
 
     if (mode_ == Mode::Frame && rowsRead_ < sheet_.height) {
         if (statement) return FrameComplete(n, false);
@@ -171,23 +172,23 @@ bool Parser::Line(int n, std::string_view raw) {
         return Fail(n, "frame " + Quoted(sheet_.frames.back().name) + " already has its " +
                            std::to_string(sheet_.height) + " rows");
     }
-    return Fail(n, "unknown statement " + Quoted(first) +
-                       " (expected size, pivot, ppu, border, palette or frame)");
+    return Fail(
+        n, "unknown statement " + Quoted(first) + " (expected size, pivot, ppu, border, palette or frame)");
 }
 
 bool Parser::FrameComplete(int n, bool atEnd) {
     if (mode_ != Mode::Frame || rowsRead_ >= sheet_.height) return true;
     return Fail(n, std::string(atEnd ? "end of file, but " : "") + "frame " +
-                       Quoted(sheet_.frames.back().name) + " (line " + std::to_string(frameLine_) +
-                       ") has " + std::to_string(rowsRead_) + " rows, expected " +
-                       std::to_string(sheet_.height));
+                       Quoted(sheet_.frames.back().name) + " (line " + std::to_string(frameLine_) + ") has " +
+                       std::to_string(rowsRead_) + " rows, expected " + std::to_string(sheet_.height));
 }
 
 bool Parser::Directive(int n, const std::vector<std::string_view>& w) {
     const std::string_view key = w.front();
     const std::size_t args = w.size() - 1;
     auto onlyOnce = [&](int& seen) {
-        if (seen) return Fail(n, std::string(key) + " given twice (first on line " + std::to_string(seen) + ")");
+        if (seen)
+            return Fail(n, std::string(key) + " given twice (first on line " + std::to_string(seen) + ")");
         seen = n;
         return true;
     };
@@ -254,8 +255,8 @@ bool Parser::Directive(int n, const std::vector<std::string_view>& w) {
 
 bool Parser::PaletteEntry(int n, const std::vector<std::string_view>& w) {
     if (w.size() != 2 || w[0].size() != 1)
-        return Fail(n, "a palette entry is one character and a colour, e.g. 'k #1a1c2c'; got " +
-                           Quoted(w[0]));
+        return Fail(n,
+                    "a palette entry is one character and a colour, e.g. 'k #1a1c2c'; got " + Quoted(w[0]));
     const char c = w[0][0];
     const auto u = static_cast<unsigned char>(c);
     if (u < 33 || u > 126 || c == '#')

@@ -51,11 +51,11 @@ struct SpriteBorder {
 };
 
 struct SpriteSheet {
-    int width = 0;   // frame width in pixels
-    int height = 0;  // frame height in pixels
+    int width = 0;                 // frame width in pixels
+    int height = 0;                // frame height in pixels
     float pivotX = 0, pivotY = 0;  // pixels from the bottom-left corner
     float pixelsPerUnit = 16;
-    SpriteBorder border;  // nine-slice insets, all 0 when the sheet does not stretch
+    SpriteBorder border;              // nine-slice insets, all 0 when the sheet does not stretch
     std::vector<SpriteFrame> frames;  // in file order, at least one
 
     // The frame with this name, or nullptr.

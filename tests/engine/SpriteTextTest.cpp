@@ -1,10 +1,10 @@
 // SpriteText: the sprite text format parses to exact pixels; every kind of error names its line;
 // garbage never crashes.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <random>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/media/SpriteText.h"
 
@@ -114,8 +114,8 @@ TEST(SpriteText, BorderCrlfAndSplitPalettes) {
 
 TEST(SpriteText, RowsMaySpellKeywordsOtherThanPalette) {
     // Width 4, so the bare word "size" is a row, not a statement.
-    const auto sheet = ParseSpriteText(
-        "size 4 1\npalette\ns #ff0000\ni #00ff00\nz #0000ff\ne #ffffff\nframe a\nsize\n");
+    const auto sheet =
+        ParseSpriteText("size 4 1\npalette\ns #ff0000\ni #00ff00\nz #0000ff\ne #ffffff\nframe a\nsize\n");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->frames[0].At(0, 0), 0xff0000ffu);
 }
@@ -142,7 +142,9 @@ TEST(SpriteTextErrors, MissingSize) {
     EXPECT_EQ(ErrorOf("# only a comment\n\n"), "line 2: missing 'size WIDTH HEIGHT'");
 }
 
-TEST(SpriteTextErrors, NoFrames) { EXPECT_EQ(ErrorOf(kHead), "line 4: no frames: add 'frame NAME' and its rows"); }
+TEST(SpriteTextErrors, NoFrames) {
+    EXPECT_EQ(ErrorOf(kHead), "line 4: no frames: add 'frame NAME' and its rows");
+}
 
 TEST(SpriteTextErrors, UnknownPaletteCharacter) {
     EXPECT_EQ(ErrorOf(kHead + "frame a\n..\n.x\n"),
@@ -160,7 +162,8 @@ TEST(SpriteTextErrors, RowOfWrongWidth) {
 TEST(SpriteTextErrors, WrongRowCount) {
     EXPECT_EQ(ErrorOf(kHead + "frame a\n..\nframe b\n..\n..\n"),
               "line 7: frame 'a' (line 5) has 1 rows, expected 2");
-    EXPECT_EQ(ErrorOf(kHead + "frame a\n..\n"), "line 6: end of file, but frame 'a' (line 5) has 1 rows, expected 2");
+    EXPECT_EQ(ErrorOf(kHead + "frame a\n..\n"),
+              "line 6: end of file, but frame 'a' (line 5) has 1 rows, expected 2");
     EXPECT_EQ(ErrorOf(kHead + "frame a\n..\n..\n..\n"), "line 8: frame 'a' already has its 2 rows");
 }
 
@@ -174,7 +177,8 @@ TEST(SpriteTextErrors, BadColour) {
 }
 
 TEST(SpriteTextErrors, BadPaletteEntries) {
-    EXPECT_EQ(ErrorOf("size 1 1\npalette\nk #000000\nk #ffffff\n"), "line 4: palette character 'k' defined twice");
+    EXPECT_EQ(ErrorOf("size 1 1\npalette\nk #000000\nk #ffffff\n"),
+              "line 4: palette character 'k' defined twice");
     EXPECT_EQ(ErrorOf("size 1 1\npalette\nkk #000000\n"),
               "line 3: a palette entry is one character and a colour, e.g. 'k #1a1c2c'; got 'kk'");
     EXPECT_EQ(ErrorOf("size 1 1\npalette\nk\n"),
@@ -188,17 +192,20 @@ TEST(SpriteTextErrors, BadStatements) {
     EXPECT_EQ(ErrorOf("size a 16\n"), "line 1: size needs whole numbers, got 'a' '16'");
     EXPECT_EQ(ErrorOf("size 0 16\n"), "line 1: size must be from 1 to 1024 pixels a side");
     EXPECT_EQ(ErrorOf("size 99999 16\n"), "line 1: size must be from 1 to 1024 pixels a side");
-    EXPECT_EQ(ErrorOf("size 99999999999999999999 16\n"), "line 1: size needs whole numbers, got '99999999999999999999' '16'");
+    EXPECT_EQ(ErrorOf("size 99999999999999999999 16\n"),
+              "line 1: size needs whole numbers, got '99999999999999999999' '16'");
     EXPECT_EQ(ErrorOf("size 2 2\nsize 2 2\n"), "line 2: size given twice (first on line 1)");
     EXPECT_EQ(ErrorOf(kHead + "frame a\n..\n..\nsize 2 2\n"), "line 8: size given twice (first on line 1)");
     EXPECT_EQ(ErrorOf("size 2 2\npivot x 0\n"), "line 2: pivot needs numbers, got 'x' '0'");
     EXPECT_EQ(ErrorOf("size 2 2\npivot nan 0\n"), "line 2: pivot needs numbers, got 'nan' '0'");
     EXPECT_EQ(ErrorOf("size 2 2\nppu 0\n"), "line 2: ppu must be a number above 0, got '0'");
-    EXPECT_EQ(ErrorOf("size 2 2\nborder 1 1 1\n"), "line 2: border takes four whole numbers: left top right bottom");
+    EXPECT_EQ(ErrorOf("size 2 2\nborder 1 1 1\n"),
+              "line 2: border takes four whole numbers: left top right bottom");
     EXPECT_EQ(ErrorOf("size 2 2\nborder 1 1 -1 0\n"), "line 2: border needs whole numbers of 0 or more");
     EXPECT_EQ(ErrorOf("size 2 2\nborder 2 0 1 0\n" + kHead.substr(9) + "frame a\n..\n..\n"),
               "line 2: border is wider or taller than the frame");
-    EXPECT_EQ(ErrorOf("size 2 2\npalette x\n"), "line 2: palette takes nothing on its line; entries follow, one a line");
+    EXPECT_EQ(ErrorOf("size 2 2\npalette x\n"),
+              "line 2: palette takes nothing on its line; entries follow, one a line");
     EXPECT_EQ(ErrorOf(kHead + "frame\n"), "line 5: frame takes one name (one word)");
     EXPECT_EQ(ErrorOf(kHead + "frame a b\n"), "line 5: frame takes one name (one word)");
     EXPECT_EQ(ErrorOf(kHead + "frame a\n..\n..\nframe a\n..\n..\n"), "line 8: frame 'a' defined twice");
@@ -206,7 +213,9 @@ TEST(SpriteTextErrors, BadStatements) {
               "line 1: unknown statement 'sise' (expected size, pivot, ppu, border, palette or frame)");
 }
 
-TEST(SpriteTextErrors, NullErrorPointerIsFine) { EXPECT_FALSE(ParseSpriteText("garbage", nullptr)); }
+TEST(SpriteTextErrors, NullErrorPointerIsFine) {
+    EXPECT_FALSE(ParseSpriteText("garbage", nullptr));
+}
 
 // Random garbage and random damage to a good sheet: never a crash, and a failure always says
 // which line.
@@ -228,9 +237,15 @@ TEST(SpriteTextErrors, GarbageNeverCrashes) {
             for (int e = 0; e < edits; ++e) {
                 const std::size_t at = rng() % text.size();
                 switch (rng() % 3) {
-                    case 0: text[at] = static_cast<char>(rng() % 256); break;
-                    case 1: text.erase(at, 1 + rng() % 5); break;
-                    default: text.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+                    case 0:
+                        text[at] = static_cast<char>(rng() % 256);
+                        break;
+                    case 1:
+                        text.erase(at, 1 + rng() % 5);
+                        break;
+                    default:
+                        text.insert(at, 1, alphabet[rng() % alphabet.size()]);
+                        break;
                 }
                 if (text.empty()) text = "x";
             }
