@@ -15,6 +15,11 @@ namespace engine {
 namespace {
 Engine* g_current = nullptr;
 
+uint64_t NextInstanceId() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
 // Depth-first over the live part of a subtree.
 template <class F>
 void Walk(GameObject* o, F&& f) {
@@ -25,7 +30,7 @@ void Walk(GameObject* o, F&& f) {
 }
 }  // namespace
 
-Engine::Engine(const EngineConfig& config) : config_(config), rng_(config.seed) {
+Engine::Engine(const EngineConfig& config) : config_(config), instanceId_(NextInstanceId()), rng_(config.seed) {
     previous_ = g_current;
     g_current = this;
     resources_.SetRoot(config.contentDir.empty() ? Resources::FindDefaultRoot(config.exeDir) : config.contentDir);
@@ -88,14 +93,29 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
     return raw;
 }
 
+// While a copy is built, attached components wait for Loader::Finish (all fields, references
+// and the placement set) before their creation hooks; also when the build throws half way.
+class Engine::LoadingScope {
+public:
+    explicit LoadingScope(Engine& e) : e_(e) { ++e_.loading_; }
+    ~LoadingScope() { --e_.loading_; }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+
+private:
+    Engine& e_;
+};
+
 GameObject* Engine::Instantiate(const TemplateRef& t, GameObject* parent) {
     const Json* j = ContentJson(t.name);
     if (!j) throw ContentError("template not found: " + t.name);
     LoadContext ctx(*this, t.name);
     auto doc = std::make_shared<const Json>(*j);
-    ++loading_;
-    GameObject* root = Loader::Build(*doc, parent, ctx, doc);
-    --loading_;
+    GameObject* root = nullptr;
+    {
+        LoadingScope loading(*this);
+        root = Loader::Build(*doc, parent, ctx, doc);
+    }
     Loader::Finish(ctx);
     return root;
 }
@@ -105,9 +125,13 @@ GameObject* Engine::Instantiate(const TemplateRef& t, Vec3 position, float rotat
     if (!j) throw ContentError("template not found: " + t.name);
     LoadContext ctx(*this, t.name);
     auto doc = std::make_shared<const Json>(*j);
-    GameObject* root = Loader::Build(*doc, parent, ctx, doc);
-    root->transform().SetPosition(position);
-    root->transform().SetRotation(rotationDeg);
+    GameObject* root = nullptr;
+    {
+        LoadingScope loading(*this);
+        root = Loader::Build(*doc, parent, ctx, doc);
+        root->transform().SetPosition(position);
+        root->transform().SetRotation(rotationDeg);
+    }
     Loader::Finish(ctx);
     return root;
 }
@@ -116,9 +140,13 @@ GameObject* Engine::Clone(GameObject* original, GameObject* parent) {
     if (!original || !original->sourceNode) throw ContentError("only objects made from content can be copied");
     auto doc = std::static_pointer_cast<const Json>(original->source);
     LoadContext ctx(*this, "copy of " + original->name);
-    GameObject* root = Loader::Build(*static_cast<const Json*>(original->sourceNode), parent, ctx, doc);
-    root->transform().SetPosition(original->transform().position());
-    root->transform().SetRotation(original->transform().rotation());
+    GameObject* root = nullptr;
+    {
+        LoadingScope loading(*this);
+        root = Loader::Build(*static_cast<const Json*>(original->sourceNode), parent, ctx, doc);
+        root->transform().SetPosition(original->transform().position());
+        root->transform().SetRotation(original->transform().rotation());
+    }
     Loader::Finish(ctx);
     return root;
 }

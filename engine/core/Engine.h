@@ -42,6 +42,9 @@ public:
     // The engine that is running (the one created last and not yet destroyed).
     static Engine& Get();
     static bool Exists();
+    // A number no other engine of this process has had (the first is 1), so a service that
+    // keeps something per host can tell a new host from one that reuses the old one's address.
+    uint64_t InstanceId() const { return instanceId_; }
 
     // --- objects ---
     GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
@@ -156,6 +159,7 @@ private:
         double at;
     };
 
+    class LoadingScope;
     void Activate(GameObject* obj);
     void Deactivate(GameObject* obj);
     void AwakeAndEnable(const std::vector<GameObject*>& created);
@@ -173,6 +177,7 @@ private:
     void Resume(Sequence::Handle h);
 
     EngineConfig config_;
+    uint64_t instanceId_;
     Time time_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;

@@ -1,0 +1,83 @@
+// SaveJsonFile: the game's JSON file store; writes and reads the chapter checkpoint files in the
+// persistent data folder and reads records from text assets of the resource folder.
+#pragma once
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "engine/data/JsonRecord.h"
+
+namespace game {
+
+namespace store_detail {
+// Why `text` does not read as a record: the JSON reader's message, or that it is no object.
+std::string ParseFailure(std::string_view text);
+
+// Reads `text` as a record R by member name; throws std::runtime_error with the reason when the
+// text is not a JSON object.
+template <class R>
+R ParseRecord(std::string_view text) {
+    std::optional<R> r = engine::FromJson<R>(text);
+    if (!r) throw std::runtime_error(ParseFailure(text));
+    return *r;
+}
+}  // namespace store_detail
+
+// Static operations only. Records are any type with a static Members() list (JsonRecord.h).
+// Log lines go to the game log; nothing is ever shown to the player.
+class SaveJsonFile {
+public:
+    // The persistent data folder's path followed by "/". Taken from the running host the first
+    // time it is needed and kept for that host's life; file names are appended as plain text.
+    static const std::string& JsonPath();
+
+    // Writes `data` as compact JSON text over the file `fileName` of the data folder, logging
+    // each step. The text goes to a temporary file that is renamed over the old one, so a failed
+    // or interrupted write leaves the previous record in place. Returns false (after two log
+    // lines beginning "存储数据失败") when anything failed.
+    template <class R>
+    static bool WriteJsonContent(const R& data, std::string_view fileName) {
+        return WriteText(fileName, [&data] { return engine::ToJson(data); });
+    }
+
+    // The record in the file, or nothing when there is no such file. A file that is there but
+    // cannot be read or is not a record also gives nothing, with one log line naming it.
+    template <class T>
+    static std::optional<T> ReadJsonObject(std::string_view fileName) {
+        std::optional<std::string> text = ReadJsonFile(fileName);
+        if (!text) return std::nullopt;
+        std::optional<T> record = engine::FromJson<T>(*text);
+        if (!record) ReportBadFile(fileName);
+        return record;
+    }
+
+    // The file's whole text, or nothing when there is no such file (or, with one log line,
+    // when it is there but cannot be read).
+    static std::optional<std::string> ReadJsonFile(std::string_view fileName);
+
+    // A record from the text asset `fileName` (resource name without extension), or nothing
+    // when there is no such asset (silently) or its text is no record (logged).
+    template <class T>
+    static std::optional<T> LoadFromJson(std::string_view fileName) {
+        std::optional<std::string> text = LoadAsset(fileName);
+        if (!text) return std::nullopt;
+        try {
+            LogLoaded(*text);
+            return store_detail::ParseRecord<T>(*text);
+        } catch (const std::exception& e) {
+            LogLoadFailure(e.what());
+        }
+        return std::nullopt;
+    }
+
+private:
+    static bool WriteText(std::string_view fileName, const std::function<std::string()>& serialize);
+    static void ReportBadFile(std::string_view fileName);
+    static std::optional<std::string> LoadAsset(std::string_view fileName);
+    static void LogLoaded(const std::string& text);
+    static void LogLoadFailure(std::string_view message);
+};
+
+}  // namespace game
