@@ -1,10 +1,24 @@
 // The player component types, in alphabetical order.
 #include "engine/core/Registry.h"
+#include "game/player/Background.h"
+#include "game/player/FollowPlayer.h"
+#include "game/player/Parallax.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerOne.h"
+#include "game/player/TestScripts.h"
+#include "game/player/TouchButton.h"
 
 namespace game {
 
 void RegisterPlayerTypes() {
-    [[maybe_unused]] auto& r = engine::TypeRegistry::Get();
+    auto& r = engine::TypeRegistry::Get();
+    r.Add<Background>("Background");
+    r.Add<FollowPlayer>("FollowPlayer");
+    r.Add<Parallax>("Parallax");
+    r.Add<Player>("Player");
+    r.Add<PlayerOne>("PlayerOne");
+    r.Add<TestScripts>("TestScripts");
+    r.Add<TouchButton>("TouchButton");
 }
 
 }  // namespace game

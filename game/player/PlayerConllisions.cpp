@@ -1,0 +1,7 @@
+#include "game/player/PlayerConllisions.h"
+
+namespace game {
+
+void PlayerConllisions::Awake() { Instance = this; }
+
+}  // namespace game

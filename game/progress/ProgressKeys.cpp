@@ -1,0 +1,67 @@
+#include "game/progress/ProgressKeys.h"
+
+#include <array>
+#include <charconv>
+
+#include "engine/core/Engine.h"
+
+namespace game {
+
+namespace {
+
+constexpr std::array<ChapterInfo, kChapterCount> kChapters{{
+    {1, "LevelOne", "SceneOne", "LevelOne.json", "1", "PlayingOne", "UIManager", "JsonManager"},
+    {2, "LevelTwo", "SceneTwo", "LevelTwo.json", "2", "PlayingTwo", "SceneTwoUIManager", "SceneTwoJsonManager"},
+    {3, "LevelThree", "SceneThree", "LevelThree.json", "3", "PlayingThree", "SceneThreeUIManager",
+     "SceneThreeJsonManager"},
+    {4, "LevelFour", "SceneFour", "LevelFour.json", "4", "PlayingFour", "SceneFourUIManager",
+     "SceneFourJsonManager"},
+    {5, "LevelFive", "SceneFive", "", "", "", "", ""},
+    {6, "LevelSix", "SceneSix", "", "", "", "", ""},
+}};
+
+float ReadNumber(std::string_view piece) {
+    float v = 0;
+    auto r = std::from_chars(piece.data(), piece.data() + piece.size(), v);
+    return r.ec == std::errc() ? v : 0.f;
+}
+
+}  // namespace
+
+const ChapterInfo* Chapter(int number) {
+    if (number < 1 || number > kChapterCount) return nullptr;
+    return &kChapters[static_cast<size_t>(number - 1)];
+}
+
+const ChapterInfo* ChapterByLevelName(std::string_view levelName) {
+    for (const ChapterInfo& c : kChapters)
+        if (c.levelName == levelName) return &c;
+    return nullptr;
+}
+
+const ChapterInfo* ChapterByScene(std::string_view sceneName) {
+    for (const ChapterInfo& c : kChapters)
+        if (c.sceneName == sceneName) return &c;
+    return nullptr;
+}
+
+std::string LevelLockOpenThrough(int openThrough) {
+    std::string out;
+    for (int n = 1; n <= kChapterCount; ++n) {
+        if (n > 1) out += '#';
+        out += n <= openThrough ? '0' : '1';
+    }
+    return out;
+}
+
+engine::Vec3 ParsePlayerPosition(std::string_view text) {
+    size_t first = text.find('&');
+    std::string_view xs = text.substr(0, first);
+    std::string_view rest = first == std::string_view::npos ? std::string_view() : text.substr(first + 1);
+    std::string_view ys = rest.substr(0, rest.find('&'));
+    return {ReadNumber(xs), ReadNumber(ys), 0};
+}
+
+int ReadLevelNum() { return engine::E().prefs().GetInt(keys::kLevelNum); }
+
+}  // namespace game

@@ -1,0 +1,52 @@
+#include "game/progress/SoundManager.h"
+
+#include "engine/core/Engine.h"
+
+namespace game {
+
+engine::Ref<SoundManager> SoundManager::Instance;
+
+void SoundManager::Describe(engine::TypeBuilder<SoundManager>& b) {
+    b.Field("audioSourceBg", &SoundManager::audioSourceBg)
+        .Field("audioSourceGameOver", &SoundManager::audioSourceGameOver)
+        .Field("audioSourceHit", &SoundManager::audioSourceHit)
+        .Field("audioSourceJump", &SoundManager::audioSourceJump)
+        .Field("audioSourcePowerUp", &SoundManager::audioSourcePowerUp)
+        .Field("audioClip", &SoundManager::audioClip)
+        .Field("curMusicName", &SoundManager::curMusicName)
+        .OpFn("PlaySceneBg", [](SoundManager& s) { s.PlaySceneBg(""); })
+        .Op("StopBg", &SoundManager::StopBg)
+        .Op("PlayGameOver", &SoundManager::PlayGameOver)
+        .Op("PlayHit", &SoundManager::PlayHit)
+        .Op("PlayJump", &SoundManager::PlayJump)
+        .Op("PlayGetCoin", &SoundManager::PlayGetCoin);
+}
+
+void SoundManager::Awake() {
+    if (Instance && Instance.get() != this) {
+        engine().Destroy(gameObject());
+        return;
+    }
+    Instance = this;
+}
+
+void SoundManager::PlayUnlessPlaying(const engine::Ref<engine::AudioSource>& source) {
+    engine::AudioSource* s = source.get();
+    if (s && !s->isPlaying()) s->Play();
+}
+
+void SoundManager::PlaySceneBg(const std::string& /*fileName*/) { PlayUnlessPlaying(audioSourceBg); }
+
+void SoundManager::StopBg() {
+    if (engine::AudioSource* s = audioSourceBg.get(); s && s->isPlaying()) s->Stop();
+}
+
+void SoundManager::PlayGameOver() { PlayUnlessPlaying(audioSourceGameOver); }
+
+void SoundManager::PlayHit() { PlayUnlessPlaying(audioSourceHit); }
+
+void SoundManager::PlayJump() { PlayUnlessPlaying(audioSourceJump); }
+
+void SoundManager::PlayGetCoin() { PlayUnlessPlaying(audioSourcePowerUp); }
+
+}  // namespace game
