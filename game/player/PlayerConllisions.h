@@ -1,24 +1,48 @@
 // PlayerConllisions: the chapter-four player's contact handler and death entry.
-//
-// For now it only carries what the body and the failure panel already rely on: the static
-// instance and the death latch. Its contact handling (deadly tags, the delayed death calls) and
-// GoDie come next.
 #pragma once
+#include "engine/core/Assets.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Registry.h"
+
+namespace engine {
+class Animator;
+class Collider2D;
+class Rigidbody2D;
+}  // namespace engine
 
 namespace game {
 
 class PlayerConllisions : public engine::Behaviour {
 public:
+    static void Describe(engine::TypeBuilder<PlayerConllisions>& b);
+
     // The chapter-four player's handler: the one created last.
     static inline engine::Ref<PlayerConllisions> Instance;
 
+    engine::Ref<engine::Animator> anim;  // fetched at start
+    engine::TemplateRef deathTemplate;   // scene-set: death effect copied where the player dies
+    engine::Ref<engine::Rigidbody2D> rb;  // fetched at start
     // Death latch of chapter four: set by a death, cleared by a respawn or a replay.
     bool isDeading = false;
 
+    // The death entry of chapter four: "Die", the death effect, the game-over sound and the
+    // failure panel on the manager of the chapter in "level_num". Once per life.
+    void GoDie();
+
     // Creation: becomes the instance.
     void Awake() override;
+    // Fetches the animation state machine and the body.
+    void Start() override;
+    // Deadly tags: "Doghut" and "DeathLine", each after its own short delay.
+    void OnCollisionEnter2D(const engine::Collision2D& collision) override;
+    // A "DeathLine" trigger kills at once.
+    void OnTriggerEnter2D(engine::Collider2D* other) override;
+
+private:
+    // Seconds of scaled time between a deadly solid contact and the death.
+    static constexpr float kMonsterDeathDelay = 0.2f;
+    static constexpr float kLineDeathDelay = 0.1f;
 };
 
 }  // namespace game

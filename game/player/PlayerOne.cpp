@@ -3,12 +3,26 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/data/Log.h"
+#include "game/flow/SceneThreeUIManager.h"
+#include "game/flow/SceneTwoUIManager.h"
+#include "game/flow/UIManager.h"
+#include "game/progress/GuanKaBean.h"
 #include "game/progress/ProgressKeys.h"
+#include "game/progress/SaveJsonFile.h"
 #include "game/progress/SoundManager.h"
 
 namespace game {
 
 engine::Ref<PlayerOne> PlayerOne::Instance;
+
+namespace {
+
+void PlayHit() {
+    if (SoundManager* s = SoundManager::Instance.get()) s->PlayHit();
+}
+
+}  // namespace
 
 void PlayerOne::Describe(engine::TypeBuilder<PlayerOne>& b) {
     b.Field("ground", &PlayerOne::ground)
@@ -19,6 +33,8 @@ void PlayerOne::Describe(engine::TypeBuilder<PlayerOne>& b) {
         .Field("paodan", &PlayerOne::paodan)
         .Op("JumpMobile", &PlayerOne::JumpMobile)
         .Op("Pps", &PlayerOne::Pps)
+        .Op("GoDie", &PlayerOne::GoDie)
+        .Op("ResetPlayerDie", &PlayerOne::ResetPlayerDie)
         .OpFn("BeginRunAnim", [](PlayerOne& p) { p.StartSequence(p.BeginRunAnim()); });
 }
 
@@ -34,6 +50,9 @@ void PlayerOne::Awake() {
         return;
     }
     engine().DontDestroyOnLoad(gameObject());
+    // Taken again at start; noted already here because the play panel may respawn the player
+    // before this component's start, and without a checkpoint that respawn goes here.
+    DefaultPosition = transform().position();
 }
 
 void PlayerOne::OnEnable() {
@@ -146,6 +165,147 @@ void PlayerOne::Jump() {
         body->SetVelocity({0, jumpForce});
         if (anim) anim->SetBool("Jumping", true);
     }
+}
+
+// ---------------------------------------------------------------- death and respawn
+
+void PlayerOne::GoDie() {
+    if (isDeading) return;
+    engine::Log::Write(std::string("开始死亡了》》》》》》》》》》》》》》》》》》》》》》》") + engine::BoolText(isDeading));
+    if (anim) anim->SetTrigger("Die");
+    if (deathTemplate) {
+        // The effect goes to the scene root, where the body is now, and removes itself.
+        const engine::Vec2 at = rb ? rb->position() : transform().position().xy();
+        engine().Instantiate(deathTemplate, {at.x, at.y, 0}, 0);
+    }
+    if (SoundManager* s = SoundManager::Instance.get()) s->PlayGameOver();
+    PanelManager* manager = nullptr;
+    switch (ReadLevelNum()) {
+        case 1: manager = UIManager::Instance(); break;
+        case 2: manager = SceneTwoUIManager::Instance(); break;
+        case 3: manager = SceneThreeUIManager::Instance(); break;
+        default: break;  // no chapter of this player: no failure panel
+    }
+    if (manager) manager->PushUIPanel("UILose");
+    isDeading = true;
+}
+
+void PlayerOne::ResetPlayer(const std::string& fileName) {
+    engine::Log::Write("开始重置玩家了");
+    engine::Log::Write(engine::BoolText(gameObject()->activeSelf()));
+    if (anim) anim->SetTrigger("Idle");
+    if (!gameObject()->activeInHierarchy()) gameObject()->SetActive(true);
+    if (auto record = SaveJsonFile::ReadJsonObject<GuanKaBean>(fileName)) {
+        transform().SetPosition({record->x, record->y, record->z});
+        // Fetched here: a respawn may come before this component's start.
+        if (auto* a = GetComponent<engine::Animator>()) a->SetTrigger("Idle");
+    } else {
+        transform().SetPosition(DefaultPosition);
+    }
+    // A new life: the one-shot traps are armed again and the player can die again.
+    paodanIndex = 1;
+    activeFlag = false;
+    isDeading = false;
+}
+
+void PlayerOne::ResetPlayerDie() {
+    if (anim) anim->SetTrigger("Idle");
+    gameObject()->SetActive(false);
+}
+
+// ---------------------------------------------------------------- contacts
+
+void PlayerOne::OnCollisionEnter2D(const engine::Collision2D& collision) {
+    engine::GameObject* other = collision.gameObject;
+    if (!other) return;
+    engine::Log::Write(other->tag);
+    const std::string& tag = other->tag;
+    if (tag == "MonsterOne" || tag == "MonsterTwoSnake") {
+        MonsterContact(*other);
+    } else if (tag == "Jingji") {
+        ThornContact(*other);
+    } else if (tag == "Bee" || tag == "Huoyan" || tag == "DeathLine") {
+        Invoke("GoDie", kDeathDelay);
+        PlayHit();
+    } else if (tag == "Gobanner") {
+        BannerContact(*other);
+    } else if (tag == "Knife") {
+        KnifeStart(*other);
+    }
+}
+
+void PlayerOne::OnTriggerEnter2D(engine::Collider2D* other) {
+    if (!other) return;
+    engine::GameObject* zone = other->gameObject();
+    engine::Log::Write(zone->tag);
+    const std::string& tag = zone->tag;
+    if (tag == "DeathLine") {
+        GoDie();
+    } else if (tag == "MushRoomTimeHq") {
+        // A mushroom item: harmless to the player.
+    } else if (tag == "EmptyArea") {
+        TrapZone(*zone);
+    } else if (tag == "Jingji") {
+        GrassTrigger(*zone);
+    } else if (tag == "Paodan" || tag == "Paodantwo") {
+        Invoke("GoDie", kShellDeathDelay);
+    } else if (tag == "Konglong") {
+        Invoke("GoDie", kDeathDelay);
+    } else if (tag == "Knife") {
+        KnifeStart(*zone);
+    }
+}
+
+void PlayerOne::MonsterContact(const engine::GameObject& monster) {
+    engine::Rigidbody2D* body = rb.get();
+    const float vy = body ? body->velocity().y : 0.f;
+    if (vy <= 0 && !isGround) {
+        engine::Log::Write("踩到怪物头上了，弹起来");
+        if (body) body->SetVelocity({0, jumpForce});
+        if (anim) anim->SetBool("Jumping", true);
+    } else {
+        const float x = transform().position().x;
+        const float monsterX = monster.transform().position().x;
+        // A side hit pushes the player away from the monster; it does not end the life.
+        float push = 0;
+        if (x < monsterX) {
+            engine::Log::Write("从左边撞到怪物了，被弹回去");
+            push = -kSideHitPush;
+        } else if (x > monsterX) {
+            engine::Log::Write("从右边撞到怪物了，被弹回去");
+            push = kSideHitPush;
+        }
+        if (push != 0) {
+            if (body) body->SetVelocity({push, body->velocity().y});
+            if (anim) anim->SetTrigger("Die");
+        }
+    }
+    PlayHit();
+}
+
+void PlayerOne::ThornContact(engine::GameObject& thorn) {
+    if (thorn.name == "yun" && !spritesArray.empty()) {
+        if (auto* look = thorn.GetComponent<engine::SpriteRenderer>()) look->sprite = spritesArray.front();
+    }
+    Invoke("GoDie", kDeathDelay);
+    PlayHit();
+}
+
+void PlayerOne::BannerContact(const engine::GameObject& banner) {
+    if (banner.transform().position().y > transform().position().y) Invoke("GoDie", kBannerDeathDelay);
+    PlayHit();
+}
+
+void PlayerOne::KnifeStart(engine::GameObject& /*knifeTrigger*/) {
+    // The knife over this trigger is not armed yet: the knives are still to come.
+}
+
+void PlayerOne::TrapZone(engine::GameObject& /*zone*/) {
+    // No scripted zones yet: the zone table comes with the player-set traps.
+}
+
+void PlayerOne::GrassTrigger(engine::GameObject& /*grass*/) {
+    // No bee is hidden in the grass yet: it comes with the player-set traps.
 }
 
 }  // namespace game

@@ -1,9 +1,11 @@
 // PlayerOne: the player character of chapters one to three. It owns the player's motion: the
 // on-screen joystick becomes horizontal speed, the "Jump" button a ground jump plus one air jump,
-// and the body's vertical speed keeps the animation parameters in step. One player object is
-// carried over from chapter to chapter.
+// and the body's vertical speed keeps the animation parameters in step. It also reacts to what
+// the player touches, runs the death (once per life) and the respawn at the checkpoint. One
+// player object is carried over from chapter to chapter.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/Registry.h"
@@ -26,7 +28,8 @@ public:
     // The name of the on-screen joystick that steers the player.
     static constexpr const char* kJoystickName = "joystick";
 
-    engine::Vec3 DefaultPosition;                // the position at start; respawn point without a checkpoint
+    engine::Vec3 DefaultPosition;                // the position at start (or creation, until then);
+                                                 // respawn point without a checkpoint
     bool isDeading = false;                      // death latch: set when a death begins, cleared on respawn
     engine::Ref<engine::Rigidbody2D> rb;         // fetched at start
     engine::Ref<engine::CircleCollider2D> coll;  // fetched at start
@@ -54,6 +57,16 @@ public:
     // Held-button jump: while "Jump" is held and the collider touches ground, jump.
     void Jump();
 
+    // The death entry of chapters one to three: "Die", the death effect where the body is, the
+    // game-over sound and the failure panel on the chapter's manager. Once per life: does
+    // nothing while isDeading is set. Hazards call it directly; contacts call it delayed.
+    void GoDie();
+    // Respawn: shows the player again at the checkpoint of `fileName` in the data folder (at
+    // DefaultPosition without one) and re-arms the death latch and the one-shot traps.
+    void ResetPlayer(const std::string& fileName);
+    // Hide: idle, then the player object is deactivated (the play panel does this on pause).
+    void ResetPlayerDie();
+
     // The jump phase: 1 = the next jump must start from the ground, 2 = one air jump is available.
     int32_t jumpPhase() const { return extraJump; }
 
@@ -70,6 +83,9 @@ public:
     void OnDisable() override;
     // When the object is removed.
     void OnDestroy() override;
+    // Contact tables: the other object's tag is logged, then the first matching row acts.
+    void OnCollisionEnter2D(const engine::Collision2D& collision) override;
+    void OnTriggerEnter2D(engine::Collider2D* other) override;
 
 private:
     // Tuning, fixed at construction.
@@ -86,6 +102,13 @@ private:
     static constexpr float kHighJumpClearSpeed = -6.f;
     // Delay before the run speed applies in BeginRunAnim, seconds of scaled time.
     static constexpr float kRunDelay = 0.3f;
+    // Delays between a deadly contact and the death, seconds of scaled time: thorns, bees, fire
+    // and deadly lines; the dropping block; cannon shells.
+    static constexpr float kDeathDelay = 0.4f;
+    static constexpr float kBannerDeathDelay = 0.5f;
+    static constexpr float kShellDeathDelay = 0.8f;
+    // Horizontal speed a side hit by a monster gives, away from the monster (units per second).
+    static constexpr float kSideHitPush = 2.f;
 
     // One step of the jump rule; `requested` is whether a jump is asked for now.
     void JumpStep(bool requested);
@@ -97,6 +120,20 @@ private:
     // Faces the sprite: scale (facedircetion, 1, 1).
     void ApplyFacing();
     float PhysicsStep() const;
+
+    // Rows of the contact tables.
+    // A patrolling monster: bounce off its top, or be pushed away from its side.
+    void MonsterContact(const engine::GameObject& monster);
+    // A solid thorn: a thorn cloud shows its spiky look, and the player dies shortly after.
+    void ThornContact(engine::GameObject& thorn);
+    // The hidden dropping block: deadly only when it is above the player.
+    void BannerContact(const engine::GameObject& banner);
+    // The trigger under a knife: starts the knife's drop (a player-set trap, still to come).
+    void KnifeStart(engine::GameObject& knifeTrigger);
+    // An invisible "EmptyArea" zone: springs the scripted trap of its position (still to come).
+    void TrapZone(engine::GameObject& zone);
+    // A "Jingji" trigger: the grass that releases a bee (still to come).
+    void GrassTrigger(engine::GameObject& grass);
 };
 
 }  // namespace game

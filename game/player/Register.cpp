@@ -4,6 +4,8 @@
 #include "game/player/FollowPlayer.h"
 #include "game/player/Parallax.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerConllisions.h"
+#include "game/player/PlayerEffect.h"
 #include "game/player/PlayerOne.h"
 #include "game/player/TestScripts.h"
 #include "game/player/TouchButton.h"
@@ -16,6 +18,8 @@ void RegisterPlayerTypes() {
     r.Add<FollowPlayer>("FollowPlayer");
     r.Add<Parallax>("Parallax");
     r.Add<Player>("Player");
+    r.Add<PlayerConllisions>("PlayerConllisions");
+    r.Add<PlayerEffect>("PlayerEffect");
     r.Add<PlayerOne>("PlayerOne");
     r.Add<TestScripts>("TestScripts");
     r.Add<TouchButton>("TouchButton");
