@@ -1,0 +1,46 @@
+#include "game/progress/RedFlag.h"
+
+#include "engine/core/Engine.h"
+#include "game/flow/SceneFourUIManager.h"
+#include "game/flow/SceneThreeUIManager.h"
+#include "game/progress/ChapterThreeMaps.h"
+#include "game/progress/CheckpointWindows.h"
+
+namespace game {
+
+namespace {
+
+// The success panel on the stack of the chapter whose goal this is (three or four).
+void PushSuccess(int chapter) {
+    PanelManager* m = nullptr;
+    if (chapter == 3) m = SceneThreeUIManager::Instance();
+    if (chapter == 4) m = SceneFourUIManager::Instance();
+    if (m) m->PushUIPanel("UISuccess");
+}
+
+}  // namespace
+
+const RedFlag::Window* RedFlag::WindowFor(int chapter, float x) {
+    for (const Window& w : kWindows)
+        if (w.chapter == chapter && InOpenWindow(x, w.above, w.below)) return &w;
+    return nullptr;
+}
+
+void RedFlag::OnTriggerEnter2D(engine::Collider2D* other) {
+    if (!other || other->tag() != "Player") return;
+    const int chapter = GetLevelNum();
+    const engine::Vec3 at = transform().position();
+    if (const Window* w = WindowFor(chapter, at.x)) {
+        if (w->action == Action::Goal) {
+            PushSuccess(chapter);
+        } else {
+            // A failed write is logged by the store; the flag goes all the same.
+            WriteCheckpoint(chapter, w->node, w->x, at.y + w->yOffset, at.z);
+            if (w->action == Action::RecordThenNodeTwo) ShowChapterThreeSection(ChapterThreeSection::NodeTwo);
+            if (w->action == Action::RecordThenNodeThree) ShowChapterThreeSection(ChapterThreeSection::NodeThree);
+        }
+    }
+    engine().Destroy(gameObject());
+}
+
+}  // namespace game
