@@ -1,0 +1,32 @@
+// StartController: the title screen ("Start"); seeds the progress keys on first run and offers
+// the way to the chapter select and the way out of the game.
+#pragma once
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Registry.h"
+#include "engine/media/Media.h"
+
+namespace game {
+
+class StartController : public engine::Behaviour {
+public:
+    static void Describe(engine::TypeBuilder<StartController>& b);
+
+    // Scene-set buttons, bound at start.
+    engine::Ref<engine::Button> beginGame;  // to the chapter select
+    engine::Ref<engine::Button> quitGame;   // out of the game
+
+    // Loads the chapter-select scene "StartMenu" (at the end of the frame).
+    void StartGame();
+    // Asks the host to close the game.
+    void QuitGame();
+    // Writes the first-run values of "level_num", "level_max_num", "level_name", "level_lock"
+    // and "coin_num", each only when its key is absent: a value already there is never touched.
+    void SetDefaultData();
+
+protected:
+    // Start: the first frame of the title screen; binds the buttons, then seeds the keys.
+    void Start() override;
+};
+
+}  // namespace game

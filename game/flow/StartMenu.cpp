@@ -1,0 +1,166 @@
+#include "game/flow/StartMenu.h"
+
+#include <array>
+
+#include "engine/core/Engine.h"
+#include "engine/data/Log.h"
+#include "game/progress/GuanKaBean.h"
+#include "game/progress/ProgressKeys.h"
+#include "game/progress/SaveJsonFile.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kTitleScene = "Start";
+
+// Where a chapter started from this screen begins, and the line logged when its checkpoint file
+// cannot be reset. Chapters three and four start higher up than where the success panel puts
+// them.
+struct FirstCheckpoint {
+    float x, y, z;
+    const char* writeFailed;
+};
+constexpr std::array<FirstCheckpoint, kPlayableChapters> kFirstCheckpoints{{
+    {-7.17f, 0, 0, "重置第一关数据异常啦"},
+    {-8, 0, 0, "重置第二关数据异常啦"},
+    {-6, 2, 0, "重置第三关数据异常啦"},
+    {-6, 2, 0, "重置第四关数据异常啦"},
+}};
+
+constexpr std::array<const char*, kPlayableChapters> kButtonNames{"LevelOne", "LevelTwo", "LevelThree", "LevelFour"};
+
+}  // namespace
+
+void StartMenu::Describe(engine::TypeBuilder<StartMenu>& b) {
+    b.Field("close", &StartMenu::close);
+    b.Field("ok", &StartMenu::ok);
+    b.Field("levelOne", &StartMenu::levelOne);
+    b.Field("levelTwo", &StartMenu::levelTwo);
+    b.Field("levelThree", &StartMenu::levelThree);
+    b.Field("levelFour", &StartMenu::levelFour);
+    b.Field("levelFive", &StartMenu::levelFive);
+    b.Field("levelSix", &StartMenu::levelSix);
+    b.Field("spritesArray", &StartMenu::spritesArray);
+    b.Op("BackGame", &StartMenu::BackGame);
+    b.Op("BeginGame", &StartMenu::BeginGame);
+    b.Op("StartLevelOne", &StartMenu::StartLevelOne);
+    b.Op("StartLevelTwo", &StartMenu::StartLevelTwo);
+    b.Op("StartLevelThree", &StartMenu::StartLevelThree);
+    b.Op("StartLevelFour", &StartMenu::StartLevelFour);
+    b.Op("StartLevelFive", &StartMenu::StartLevelFive);
+    b.Op("StartLevelSix", &StartMenu::StartLevelSix);
+}
+
+std::string StartMenu::ChapterButtonPath(int chapter) {
+    if (chapter < 1 || chapter > kPlayableChapters) return {};
+    return std::string("Canvas/BgPanel/Panel/") + kButtonNames[static_cast<size_t>(chapter - 1)];
+}
+
+std::string StartMenu::LockImagePath(int chapter) {
+    std::string button = ChapterButtonPath(chapter);
+    return button.empty() ? button : button + "/Image";
+}
+
+void StartMenu::Start() {
+    // Every button is set in the scene; one left unset is skipped rather than bound.
+    auto bind = [this](const engine::Ref<engine::Button>& button, void (StartMenu::*handler)()) {
+        if (button) button->AddListener(this, [this, handler] { (this->*handler)(); });
+    };
+    bind(close, &StartMenu::BackGame);
+    bind(ok, &StartMenu::BeginGame);
+    bind(levelOne, &StartMenu::StartLevelOne);
+    bind(levelTwo, &StartMenu::StartLevelTwo);
+    bind(levelThree, &StartMenu::StartLevelThree);
+    bind(levelFour, &StartMenu::StartLevelFour);
+    bind(levelFive, &StartMenu::StartLevelFive);
+    bind(levelSix, &StartMenu::StartLevelSix);
+
+    const engine::Preferences& prefs = engine::E().prefs();
+    lockLevel = prefs.GetString(keys::kLevelLock);
+    maxNum = prefs.GetInt(keys::kLevelMaxNum);
+
+    // The scene is drawn with only chapter one open. Opening chapter four as well once it is
+    // reached keeps the screen honest: it can be selected and started from then on.
+    if (maxNum >= 4) {
+        ShowOpen(2);
+        ShowOpen(3);
+        ShowOpen(4);
+    } else if (maxNum == 3) {
+        ShowOpen(2);
+        ShowOpen(3);
+    } else if (maxNum == 2) {
+        ShowOpen(2);
+    }
+}
+
+void StartMenu::ShowOpen(int chapter) {
+    SetFrame(chapter, 0);
+    if (engine::GameObject* lock = engine::E().FindByPath(LockImagePath(chapter))) lock->SetActive(false);
+}
+
+void StartMenu::SetFrame(int chapter, size_t frame) {
+    if (frame >= spritesArray.size()) return;
+    engine::GameObject* button = engine::E().FindByPath(ChapterButtonPath(chapter));
+    if (!button) return;
+    if (auto* image = button->GetComponent<engine::Image>()) image->sprite = spritesArray[frame];
+}
+
+void StartMenu::SelectChapter(int k) {
+    if (k > 1 && maxNum < k) return;
+    const ChapterInfo* chapter = Chapter(k);
+    if (!chapter) return;
+    num = k;
+    levelName = std::string(chapter->levelName);
+    SetFrame(k, 1);
+    // With chapter one the only open one there is nothing else to clear.
+    if (k == 1 && maxNum < 2) return;
+    for (int other = 1; other <= kPlayableChapters; ++other)
+        if (other != k) SetFrame(other, 0);
+}
+
+void StartMenu::SelectExtraChapter(int k) {
+    if (maxNum > k) return;
+    const ChapterInfo* chapter = Chapter(k);
+    if (!chapter) return;
+    num = k;
+    levelName = std::string(chapter->levelName);
+}
+
+void StartMenu::StartLevelOne() { SelectChapter(1); }
+void StartMenu::StartLevelTwo() { SelectChapter(2); }
+void StartMenu::StartLevelThree() { SelectChapter(3); }
+void StartMenu::StartLevelFour() { SelectChapter(4); }
+void StartMenu::StartLevelFive() { SelectExtraChapter(5); }
+void StartMenu::StartLevelSix() { SelectExtraChapter(6); }
+
+void StartMenu::BackGame() { engine::E().LoadScene(kTitleScene); }
+
+void StartMenu::BeginGame() {
+    if (num > maxNum) return;
+    engine::Engine& e = engine::E();
+    e.prefs().SetString(keys::kLevelName, levelName);
+    e.prefs().SetInt(keys::kLevelNum, num);
+
+    const ChapterInfo* chapter = Chapter(num);
+    if (!chapter) return;
+    if (!chapter->playable()) {
+        // Chapters five and six have a scene name and nothing else: no checkpoint to reset.
+        e.LoadScene(chapter->sceneName);
+        return;
+    }
+    const FirstCheckpoint& first = kFirstCheckpoints[static_cast<size_t>(num - 1)];
+    GuanKaBean record;
+    record.type = std::string(chapter->levelName);
+    record.name = "NodeOne";
+    record.tag = std::string(chapter->tag);
+    record.x = first.x;
+    record.y = first.y;
+    record.z = first.z;
+    if (SaveJsonFile::WriteJsonContent(record, chapter->checkpointFile))
+        e.LoadScene(chapter->sceneName);
+    else
+        engine::Log::Write(first.writeFailed);
+}
+
+}  // namespace game

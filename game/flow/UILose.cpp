@@ -1,0 +1,107 @@
+#include "game/flow/UILose.h"
+
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/data/Log.h"
+#include "game/flow/SceneFourUIManager.h"
+#include "game/flow/SceneThreeUIManager.h"
+#include "game/flow/SceneTwoUIManager.h"
+#include "game/flow/UIManager.h"
+#include "game/player/PlayerConllisions.h"
+#include "game/player/PlayerOne.h"
+#include "game/progress/ProgressKeys.h"
+
+namespace game {
+
+void UILose::Describe(engine::TypeBuilder<UILose>& b) {
+    b.Field("replay", &UILose::replay)
+        .Field("exit", &UILose::exit)
+        .Field("numText", &UILose::numText)
+        .Op("OnRePlayClick", &UILose::OnRePlayClick)
+        .Op("OnExitClick", &UILose::OnExitClick);
+}
+
+void UILose::Start() {
+    if (engine::Button* b = replay.get()) b->AddListener(this, [this] { OnRePlayClick(); });
+    if (engine::Button* b = exit.get()) b->AddListener(this, [this] { OnExitClick(); });
+    if (engine::Text* t = numText.get()) t->text = std::to_string(num);
+}
+
+void UILose::Update() { UpdateNum(); }
+
+void UILose::DoOnEntering() {
+    engine::Log::Write("失败场景：DoOnEntering");
+    gameObject()->SetActive(true);
+    index = 0;
+    engine::Preferences& prefs = engine().prefs();
+    prefs.SetInt(keys::kDieNum, prefs.GetInt(keys::kDieNum) + 1);
+}
+
+void UILose::DoOnPausing() {
+    engine::Log::Write("失败场景：DoOnPausing");
+    gameObject()->SetActive(false);
+}
+
+void UILose::DoOnResuming() {
+    engine::Log::Write("失败场景：DoOnResuming");
+    gameObject()->SetActive(true);
+}
+
+void UILose::DoOnExiting() {
+    engine::Log::Write("失败场景：DoOnExiting");
+    gameObject()->SetActive(false);
+}
+
+void UILose::UpdateNum() {
+    value += speed * engine().time().deltaTime * static_cast<float>(flag);
+    if (value > kPeak) {
+        flag = -1;
+        if (timeIndex == 0) {
+            --num;
+            if (num <= 0) {
+                OnRePlayClick();
+                return;
+            }
+            if (engine::Text* t = numText.get()) t->text = std::to_string(num);
+            timeIndex = 1;
+        }
+    } else if (value < kTrough) {
+        timeIndex = 0;
+        flag = 1;
+    }
+    if (engine::Text* t = numText.get()) t->transform().SetLocalScale({value, value, value});
+}
+
+void UILose::OnRePlayClick() {
+    if (index != 0) return;
+    switch (ReadLevelNum()) {
+        case 1:
+            if (UIManager* m = UIManager::Instance()) m->PopUIPanel();
+            if (PlayerOne* p = PlayerOne::Instance.get()) p->isDeading = false;
+            break;
+        case 2:
+            if (SceneTwoUIManager* m = SceneTwoUIManager::Instance()) m->PopUIPanel();
+            if (PlayerOne* p = PlayerOne::Instance.get()) p->isDeading = false;
+            break;
+        case 3:
+            if (SceneThreeUIManager* m = SceneThreeUIManager::Instance()) m->PopUIPanel();
+            if (PlayerOne* p = PlayerOne::Instance.get()) p->isDeading = false;
+            break;
+        case 4:
+            if (SceneFourUIManager* m = SceneFourUIManager::Instance()) m->PopUIPanel();
+            if (PlayerConllisions* p = PlayerConllisions::Instance.get()) p->isDeading = false;
+            break;
+        default:
+            break;
+    }
+    index = 1;
+}
+
+void UILose::OnExitClick() {
+    if (exitIndex != 0) return;
+    engine().LoadScene("Start");
+    exitIndex = 1;
+}
+
+}  // namespace game

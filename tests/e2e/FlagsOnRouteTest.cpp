@@ -1,0 +1,88 @@
+// Chapter one's checkpoint flags on the real route, through the game binary: the scripted run in
+// the RouteOne sandbox, with "level_num" 1 in the preference store, saves NodeTwo at the first
+// flag and NodeThree at the second, and both flags are gone once passed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/engine/DataTestSupport.h"
+
+#ifndef TRAPLINE_BINARY
+#error "TRAPLINE_BINARY must name the game executable"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+fs::path RouteReplay() { return fs::path(TRAPLINE_TEST_FIXTURES).parent_path() / "e2e" / "data" / "route_one.replay"; }
+
+class FlagsOnRoute : public ::testing::Test {
+protected:
+    // Runs RouteOne for `frames` frames of the scripted run on a fresh data folder whose store
+    // holds "level_num" 1 (the sandbox has no title screen to seed it); returns the dump.
+    json Run(int frames) {
+        const std::string run = std::to_string(runs_++);
+        const fs::path data = dir_ / ("data" + run);
+        fs::create_directories(data);
+        datatest::WriteText(data / "preferences.store", R"({"ints":{"level_num":1},"strings":{}})");
+        const fs::path dumpFile = dir_ / ("dump" + run + ".json");
+        const fs::path errFile = dir_ / ("stderr" + run + ".txt");
+        std::ostringstream cmd;
+        cmd << '"' << TRAPLINE_BINARY << "\" --headless --scene RouteOne --frames " << frames << " --data-dir \""
+            << data.string() << "\" --replay \"" << RouteReplay().string() << "\" --log \""
+            << (dir_ / ("log" + run + ".txt")).string() << "\" --dump \"" << dumpFile.string() << "\" 2>\""
+            << errFile.string() << '"';
+        const int rc = std::system(cmd.str().c_str());
+        EXPECT_EQ(rc, 0) << datatest::ReadText(errFile);
+        json d = json::parse(datatest::ReadText(dumpFile), nullptr, false);
+        EXPECT_FALSE(d.is_discarded());
+        return d.is_discarded() ? json::object() : d;
+    }
+
+    static bool HasObject(const json& dump, const std::string& path) {
+        for (const json& o : dump.value("objects", json::array()))
+            if (o.value("path", "") == path) return true;
+        return false;
+    }
+
+    static std::string CheckpointFile(const json& dump) {
+        return dump.value("files", json::object()).value("LevelOne.json", std::string("(no LevelOne.json)"));
+    }
+
+    datatest::TempFolder dir_;
+    int runs_ = 0;
+};
+
+TEST_F(FlagsOnRoute, TheRunSavesEachCheckpointAsItPassesItsFlag) {
+    struct Stop {
+        int frames;
+        const char* where;
+        const char* file;  // LevelOne.json at that point
+        bool firstFlag, secondFlag;  // still standing
+    };
+    const Stop stops[] = {
+        // Past the NodeTwo respawn at x 56: saved at (56, the flag's y 0).
+        {1400, "section two", R"({"type":"LevelOne","name":"NodeTwo","tag":"1","x":56.0,"y":0.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})",
+         false, true},
+        // At the end wall: saved at (101, the flag's y + 2); the goal house changed nothing.
+        {2800, "the goal area", R"({"type":"LevelOne","name":"NodeThree","tag":"1","x":101.0,"y":2.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})",
+         false, false},
+    };
+    for (const Stop& s : stops) {
+        SCOPED_TRACE(s.where);
+        const json dump = Run(s.frames);
+        EXPECT_EQ(CheckpointFile(dump), s.file);
+        EXPECT_EQ(HasObject(dump, "Map/ResetObject/FlagNodeTwo"), s.firstFlag);
+        EXPECT_EQ(HasObject(dump, "Map/ResetObjectTwo/FlagNodeThree"), s.secondFlag);
+        EXPECT_TRUE(HasObject(dump, "Map/ResetObjectThree/Shop"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The title screen on the shipped "Start" scene: first-run seeding of the progress keys, keys
+// already there left alone, and its two buttons.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/DataTestSupport.h"
+#include "engine/core/Engine.h"
+#include "engine/media/Media.h"
+#include "game/GameTypes.h"
+#include "game/flow/StartController.h"
+#include "support/HostConfig.h"
+
+namespace {
+
+using datatest::TempFolder;
+
+class StartControllerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { game::RegisterGameTypes(); }
+
+    // Loads the title screen and runs its first frame (the controller's start).
+    void OpenTitle() {
+        host.LoadSceneNow("Start");
+        host.Frame(1 / 60.f);
+    }
+
+    engine::Button* ButtonOf(engine::Ref<engine::Button> game::StartController::*field) {
+        auto* c = host.FindObjectOfType<game::StartController>();
+        return c ? (c->*field).get() : nullptr;
+    }
+
+    datatest::QuietLog quiet;
+    TempFolder data;
+    engine::Engine host{testhost::Config(data.Path())};
+    engine::Preferences& prefs = host.prefs();
+};
+
+TEST_F(StartControllerTest, FirstRunSeedsTheProgressKeys) {
+    OpenTitle();
+    EXPECT_EQ(prefs.GetInt("level_num", -1), 1);
+    EXPECT_EQ(prefs.GetInt("level_max_num", -1), 1);
+    EXPECT_EQ(prefs.GetString("level_name"), "LevelOne");
+    EXPECT_EQ(prefs.GetString("level_lock"), "0#1#1#1#1#1");
+    EXPECT_TRUE(prefs.HasKey("coin_num"));
+    EXPECT_EQ(prefs.GetInt("coin_num", -1), 0);
+    EXPECT_FALSE(prefs.HasKey("die_num"));
+    EXPECT_EQ(prefs.All().size(), 5u);  // nothing but the five keys
+}
+
+TEST_F(StartControllerTest, KeysAlreadyThereAreNeverOverwritten) {
+    // A player well into the game, and a store that holds only some of the keys.
+    OpenTitle();
+    prefs.SetInt("level_num", 3);
+    prefs.SetInt("level_max_num", 4);
+    prefs.SetString("level_name", "LevelThree");
+    prefs.SetString("level_lock", "0#0#0#0#1#1");
+    prefs.SetInt("coin_num", 12);
+    OpenTitle();
+    EXPECT_EQ(prefs.GetInt("level_num"), 3);
+    EXPECT_EQ(prefs.GetInt("level_max_num"), 4);
+    EXPECT_EQ(prefs.GetString("level_name"), "LevelThree");
+    EXPECT_EQ(prefs.GetString("level_lock"), "0#0#0#0#1#1");
+    EXPECT_EQ(prefs.GetInt("coin_num"), 12);
+
+    prefs.DeleteAll();
+    prefs.SetInt("level_max_num", 2);
+    prefs.SetInt("coin_num", 5);
+    OpenTitle();
+    EXPECT_EQ(prefs.GetInt("level_num"), 1);
+    EXPECT_EQ(prefs.GetInt("level_max_num"), 2);
+    EXPECT_EQ(prefs.GetString("level_name"), "LevelOne");
+    EXPECT_EQ(prefs.GetString("level_lock"), "0#1#1#1#1#1");
+    EXPECT_EQ(prefs.GetInt("coin_num"), 5);
+}
+
+TEST_F(StartControllerTest, BeginOpensTheChapterSelectAndQuitClosesTheGame) {
+    OpenTitle();
+    engine::Button* quit = ButtonOf(&game::StartController::quitGame);
+    ASSERT_NE(quit, nullptr);
+    EXPECT_FALSE(host.QuitRequested());
+    quit->Click();
+    EXPECT_TRUE(host.QuitRequested());
+
+    engine::Button* begin = ButtonOf(&game::StartController::beginGame);
+    ASSERT_NE(begin, nullptr);
+    EXPECT_NE(begin, quit);
+    begin->Click();
+    EXPECT_EQ(host.SceneName(), "Start");  // the load waits for the end of the frame
+    host.Frame(1 / 60.f);
+    EXPECT_EQ(host.SceneName(), "StartMenu");
+}
+
+}  // namespace
