@@ -96,6 +96,7 @@ private:
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool startQueued_ = false;
+    bool destroyNotified_ = false;  // destroyed alone: OnDestroy has run, removed at the end of the frame
     uint64_t serial_ = 0;
 };
 

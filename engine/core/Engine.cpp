@@ -42,7 +42,7 @@ Engine::Engine(const EngineConfig& config) : config_(config), instanceId_(NextIn
     RegisterEngineTypes();
     // The touch controls and UI buttons turn this frame's fingers into events after physics.
     AddPhaseHook(Phase::AfterPhysics, [this] {
-        for (TouchControls* t : FindObjectsOfType<TouchControls>()) t->Process();
+        TouchControls::ProcessAll(*this);
         UISystem::Process(*this);
     });
 }
@@ -196,6 +196,7 @@ void Engine::Destroy(Behaviour* b) {
         RunHook(b, "OnDisable", [b] { b->OnDisable(); });
     }
     b->KillHandle();
+    componentsDestroyed_ = true;
     StructureChanged();
 }
 
@@ -497,10 +498,18 @@ void Engine::AddPhaseHook(Phase phase, std::function<void()> fn) { phaseHooks_.e
 void Engine::RebuildOrder() {
     if (orderVersion_ == structureVersion_) return;
     orderUpdate_.clear();
+    orderFixed_.clear();
+    orderLate_.clear();
+    // Components whose type keeps the empty hook of Behaviour are left out of that hook's list.
     std::function<void(GameObject*)> rec = [&](GameObject* o) {
         if (o->destroyed_) return;
-        for (auto& c : o->components_)
-            if (c->alive()) orderUpdate_.push_back(c->handle());
+        for (auto& c : o->components_) {
+            if (!c->alive()) continue;
+            const TypeDesc* t = c->Type();
+            if (!t || t->hasFixedUpdate) orderFixed_.push_back(c->handle());
+            if (!t || t->hasUpdate) orderUpdate_.push_back(c->handle());
+            if (!t || t->hasLateUpdate) orderLate_.push_back(c->handle());
+        }
         for (GameObject* ch : o->children_) rec(ch);
     };
     for (GameObject* r : roots_) rec(r);
@@ -509,12 +518,25 @@ void Engine::RebuildOrder() {
 
 void Engine::CallAll(int which) {
     RebuildOrder();
-    // A copy: hooks may create or destroy objects.
-    std::vector<Handle> order = orderUpdate_;
+    // Only RebuildOrder changes the lists, and it runs between passes; objects created by a hook
+    // join at the next pass (they have not started yet anyway).
+    const std::vector<Handle>& order = which == 0 ? orderFixed_ : which == 1 ? orderUpdate_ : orderLate_;
     HandleTable& table = HandleTable::Get();
-    for (Handle h : order) {
-        auto* b = static_cast<Behaviour*>(table.Find(h));
-        if (!b || !b->started_ || !b->enabled_ || !b->owner_->activeInHierarchy()) continue;
+    // Components of one object are next to each other: ask its hierarchy once, again after any
+    // change of structure or activity (a hook may switch its own object off).
+    const GameObject* lastOwner = nullptr;
+    uint64_t lastVersion = 0;
+    bool lastActive = false;
+    for (size_t i = 0; i < order.size(); ++i) {
+        auto* b = static_cast<Behaviour*>(table.Find(order[i]));
+        if (!b || !b->started_ || !b->enabled_) continue;
+        if (b->owner_ != lastOwner || structureVersion_ != lastVersion) {
+            lastOwner = b->owner_;
+            lastVersion = structureVersion_;
+            lastActive = lastOwner->activeInHierarchy();
+        }
+        if (!lastActive) continue;
+        static const char* names[] = {"FixedUpdate", "Update", "LateUpdate"};
         try {
             switch (which) {
                 case 0: b->FixedUpdate(); break;
@@ -522,9 +544,10 @@ void Engine::CallAll(int which) {
                 default: b->LateUpdate(); break;
             }
         } catch (const std::exception& e) {
-            static const char* names[] = {"FixedUpdate", "Update", "LateUpdate"};
             Log::Write(std::string("Error in ") + (b->TypeName().empty() ? "component" : b->TypeName()) + "." +
                        names[which] + " on \"" + b->owner_->Path() + "\": " + e.what());
+        } catch (...) {
+            Log::Write(std::string("Error in ") + names[which] + ": unknown exception");
         }
     }
 }
@@ -670,19 +693,26 @@ void Engine::EndOfFrame() {
         pendingRemoval_.clear();
         for (GameObject* o : removal) RemoveObject(o);
     }
-    // Components destroyed on their own.
-    for (auto& o : objects_) {
-        auto& cs = o->components_;
-        bool any = false;
-        for (auto& c : cs)
-            if (!c->alive() && !o->destroyed_) {
-                Behaviour* b = c.get();
+    // Components destroyed on their own (an OnDestroy may destroy more, or add objects).
+    while (componentsDestroyed_) {
+        componentsDestroyed_ = false;
+        for (size_t i = 0; i < objects_.size(); ++i) {
+            GameObject* o = objects_[i].get();
+            if (o->destroyed_) continue;
+            bool any = false;
+            for (size_t k = 0; k < o->components_.size(); ++k) {
+                Behaviour* b = o->components_[k].get();
+                if (b->alive() || b->destroyNotified_) continue;
+                b->destroyNotified_ = true;
                 CancelInvokes(b);
                 RunHook(b, "OnDestroy", [b] { b->OnDestroy(); });
                 any = true;
             }
-        if (any)
-            cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return !c->alive(); }), cs.end());
+            if (any) {
+                auto& cs = o->components_;
+                cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->destroyNotified_; }), cs.end());
+            }
+        }
     }
     if (hasPendingScene_) {
         hasPendingScene_ = false;

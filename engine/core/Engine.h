@@ -194,6 +194,7 @@ private:
     std::string pendingScene_;
     bool hasPendingScene_ = false;
     bool quitRequested_ = false;
+    bool componentsDestroyed_ = false;  // a component was destroyed without its object
     uint64_t structureVersion_ = 1;
     uint64_t orderVersion_ = 0;
     std::vector<Handle> orderUpdate_, orderFixed_, orderLate_;

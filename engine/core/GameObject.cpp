@@ -5,17 +5,26 @@
 
 namespace engine {
 
+namespace {
+// One counter for every transform, so versions only grow: the largest along a parent chain
+// changes exactly when something on the chain changed.
+uint64_t NextVersion() {
+    static uint64_t last = 0;
+    return ++last;
+}
+}  // namespace
+
 void Transform::SetLocalPosition(Vec3 p) {
     pos_ = p;
-    ++version_;
+    version_ = NextVersion();
 }
 void Transform::SetLocalRotation(float deg) {
     rot_ = deg;
-    ++version_;
+    version_ = NextVersion();
 }
 void Transform::SetLocalScale(Vec3 s) {
     scale_ = s;
-    ++version_;
+    version_ = NextVersion();
 }
 
 Affine Transform::WorldMatrix() const {
@@ -139,7 +148,7 @@ void GameObject::SetParent(GameObject* p, bool keepWorldPosition) {
             transform_.SetLocalScale(worldScale);
         }
     }
-    ++transform_.version_;
+    transform_.version_ = NextVersion();
     engine_->StructureChanged();
     engine_->OnActiveChanged(this, was);
 }

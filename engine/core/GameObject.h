@@ -43,6 +43,8 @@ public:
     // Child by path relative to this object ("A/B"), active or not.
     GameObject* Find(std::string_view path) const;
 
+    // Changes with every change of this transform and when the object gets another parent;
+    // drawn from one growing counter shared by all transforms.
     uint64_t version() const { return version_; }
 
 private:

@@ -18,6 +18,17 @@ GameObject* LoadContext::ResolvePath(std::string_view path) const {
     return engine.FindByPath(path);
 }
 
+GameObject* LoadContext::ResolvePath(std::string_view path, const LoadScope& within) const {
+    if (within.root && !within.root->destroyed()) {
+        size_t slash = path.find('/');
+        if (path.substr(0, slash) == within.name) {
+            if (slash == std::string_view::npos) return within.root;
+            if (GameObject* f = within.root->transform().Find(path.substr(slash + 1))) return f;
+        }
+    }
+    return ResolvePath(path);
+}
+
 void LoadContext::Fail(const std::string& what) const {
     throw ContentError(file + (entry.empty() ? "" : ": " + entry) + ": " + what);
 }
@@ -74,6 +85,7 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
         if (!ObjectKeys().count(it.key())) ctx.Fail("unknown key \"" + it.key() + "\"");
 
     GameObject* obj = nullptr;
+    LoadScope outerScope = ctx.scope;
     if (node.contains("template")) {
         // A copy of a template, with its name, place and flags overridden here.
         const Json& t = node["template"];
@@ -96,6 +108,8 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
         if (!parent) ctx.roots.push_back(obj);
         ctx.created.push_back(obj);
     }
+    // The root of a template file: its paths name it by its name in that file.
+    if (&node == doc.get()) ctx.scope = {name.empty() ? obj->name : name, obj};
     try {
         if (node.contains("name")) obj->name = node["name"].get<std::string>();
         if (node.contains("tag")) obj->tag = node["tag"].get<std::string>();
@@ -142,6 +156,7 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
         for (const Json& c : ch) Build(c, obj, ctx, doc);
     }
     ctx.entry = saved;
+    ctx.scope = outerScope;
     return obj;
 }
 

@@ -10,18 +10,28 @@ namespace engine {
 
 class Engine;
 
+// The root of the file being read (a template, or a copied object) and the name its own paths
+// start with there. A copy may be renamed or placed under a parent; its paths still mean itself.
+struct LoadScope {
+    std::string name;
+    GameObject* root = nullptr;
+};
+
 class LoadContext {
 public:
     LoadContext(Engine& e, std::string file) : engine(e), file(std::move(file)) {}
     Engine& engine;
     std::string file;
     std::string entry;                        // the entry being read, for messages
+    LoadScope scope;                          // the file being read now
     std::vector<GameObject*> roots;           // roots made by this load
     std::vector<GameObject*> created;         // every object made, in creation order
     std::vector<std::function<void()>> fixups;  // run once every object exists
 
     // Resolves "A/B/C" against this load's roots first, then the scene.
     GameObject* ResolvePath(std::string_view path) const;
+    // The same, but a path starting with the scope's name means the scope's own root.
+    GameObject* ResolvePath(std::string_view path, const LoadScope& within) const;
     [[noreturn]] void Fail(const std::string& what) const;
 };
 

@@ -51,6 +51,8 @@ struct Color {
 struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0, tz = 0, sz = 1;
     static Affine TRS(Vec3 t, float rotDeg, Vec3 s) {
+        // Most scene objects are not turned: spare them the trigonometry.
+        if (rotDeg == 0) return {s.x, 0, 0, s.y, t.x, t.y, t.z, s.z};
         float r = rotDeg * 3.14159265358979f / 180.f;
         float cs = std::cos(r), sn = std::sin(r);
         return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y, t.z, s.z};

@@ -118,8 +118,9 @@ void DeferPath(const Json& j, LoadContext& ctx, std::function<void(GameObject*)>
     std::string path = j.get<std::string>();
     std::string entry = ctx.entry;
     LoadContext* c = &ctx;
-    ctx.fixups.push_back([c, path, entry, assign] {
-        GameObject* o = c->ResolvePath(path);
+    LoadScope scope = ctx.scope;
+    ctx.fixups.push_back([c, path, entry, assign, scope] {
+        GameObject* o = c->ResolvePath(path, scope);
         if (!o) throw ContentError(c->file + ": " + entry + ": no object at path \"" + path + "\"");
         assign(o);
     });
@@ -152,8 +153,9 @@ void Read(const Json& j, EventList& v, LoadContext& ctx) {
         std::string entry = ctx.entry;
         LoadContext* c = &ctx;
         std::string path = call.targetPath;
-        ctx.fixups.push_back([c, path, entry, target] {
-            GameObject* o = c->ResolvePath(path);
+        LoadScope scope = ctx.scope;
+        ctx.fixups.push_back([c, path, entry, target, scope] {
+            GameObject* o = c->ResolvePath(path, scope);
             if (!o) throw ContentError(c->file + ": " + entry + ": no object at path \"" + path + "\"");
             if (!o->GetComponentByType(target->component))
                 throw ContentError(c->file + ": " + entry + ": \"" + path + "\" has no " + target->component);
@@ -173,8 +175,9 @@ void DeferComponent(const Json& j, LoadContext& ctx, const std::type_info& type,
     LoadContext* c = &ctx;
     const TypeDesc* d = TypeRegistry::Get().Of(type);
     std::string tname = d ? d->name : type.name();
-    ctx.fixups.push_back([c, path, entry, assign, tname] {
-        GameObject* o = c->ResolvePath(path);
+    LoadScope scope = ctx.scope;
+    ctx.fixups.push_back([c, path, entry, assign, tname, scope] {
+        GameObject* o = c->ResolvePath(path, scope);
         if (!o) throw ContentError(c->file + ": " + entry + ": no object at path \"" + path + "\"");
         if (!assign(o)) throw ContentError(c->file + ": " + entry + ": \"" + path + "\" has no " + tname);
     });

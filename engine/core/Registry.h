@@ -39,6 +39,8 @@ struct FieldDesc {
 struct TypeDesc {
     std::string name;
     std::type_index type = typeid(void);
+    // False when the type keeps Behaviour's empty hook, so the host need not call it every frame.
+    bool hasFixedUpdate = true, hasUpdate = true, hasLateUpdate = true;
     std::function<std::unique_ptr<Behaviour>()> make;
     std::vector<FieldDesc> fields;
     std::map<std::string, std::function<void(Behaviour&)>, std::less<>> ops;
@@ -135,6 +137,32 @@ private:
     TypeDesc& d_;
 };
 
+namespace detail {
+// Whether T replaces a per-frame hook of Behaviour. When that cannot be seen (a hook declared
+// private, say) the answer is yes, which only costs a call.
+template <class T>
+constexpr bool OverridesFixedUpdate() {
+    if constexpr (requires { &T::FixedUpdate; })
+        return !std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>;
+    else
+        return true;
+}
+template <class T>
+constexpr bool OverridesUpdate() {
+    if constexpr (requires { &T::Update; })
+        return !std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
+    else
+        return true;
+}
+template <class T>
+constexpr bool OverridesLateUpdate() {
+    if constexpr (requires { &T::LateUpdate; })
+        return !std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>;
+    else
+        return true;
+}
+}  // namespace detail
+
 class TypeRegistry {
 public:
     static TypeRegistry& Get();
@@ -146,8 +174,13 @@ public:
         d->name = name;
         d->type = typeid(T);
         d->make = [] { return std::make_unique<T>(); };
+        d->hasFixedUpdate = detail::OverridesFixedUpdate<T>();
+        d->hasUpdate = detail::OverridesUpdate<T>();
+        d->hasLateUpdate = detail::OverridesLateUpdate<T>();
         TypeDesc& ref = *d;
         byType_[ref.type] = &ref;
+        // A type registered again keeps its old description alive: live components point to it.
+        if (auto old = types_.find(name); old != types_.end()) retired_.push_back(std::move(old->second));
         types_[name] = std::move(d);
         TypeBuilder<T> b(ref);
         if constexpr (requires { T::Describe(b); }) T::Describe(b);
@@ -159,6 +192,7 @@ public:
 
 private:
     std::map<std::string, std::unique_ptr<TypeDesc>, std::less<>> types_;
+    std::vector<std::unique_ptr<TypeDesc>> retired_;
     std::map<std::type_index, TypeDesc*> byType_;
 };
 

@@ -36,7 +36,27 @@ bool TouchControls::ButtonHeld(size_t i) const {
     return i < buttonFingers_.size() && buttonFingers_[i] >= 0;
 }
 
+namespace {
+// The enabled kits; the frame asks these instead of searching the scene.
+std::vector<Ref<TouchControls>>& EnabledKits() {
+    static std::vector<Ref<TouchControls>> kits;
+    return kits;
+}
+}  // namespace
+
+void TouchControls::ProcessAll(Engine& e) {
+    auto& kits = EnabledKits();
+    kits.erase(std::remove_if(kits.begin(), kits.end(), [](const Ref<TouchControls>& k) { return !k; }), kits.end());
+    auto now = kits;  // a kit's events may enable or disable kits
+    for (const Ref<TouchControls>& k : now)
+        if (TouchControls* t = k.get(); t && &t->engine() == &e && t->isActiveAndEnabled()) t->Process();
+}
+
+void TouchControls::OnEnable() { EnabledKits().push_back(Ref<TouchControls>(this)); }
+
 void TouchControls::OnDisable() {
+    auto& kits = EnabledKits();
+    kits.erase(std::remove(kits.begin(), kits.end(), Ref<TouchControls>(this)), kits.end());
     stickFinger_ = -1;
     if (held_) {
         held_ = false;

@@ -29,6 +29,8 @@ public:
 
     // Runs once per frame, after physics.
     void Process();
+    // Process on every enabled kit of the engine, in the order they were enabled.
+    static void ProcessAll(Engine& e);
 
     // Drawing helpers (the SDL backend): where things are now, in screen pixels.
     float Scale() const;
@@ -38,6 +40,7 @@ public:
     bool stickHeld() const { return held_; }
     bool ButtonHeld(size_t i) const;
 
+    void OnEnable() override;
     void OnDisable() override;
 
 private:

@@ -28,6 +28,13 @@ Handle HandleOf(b2Fixture* f) {
 uintptr_t Pack(Handle h) { return (static_cast<uintptr_t>(h.gen) << 32) | h.index; }
 
 Collider2D* ColliderOf(Handle h) { return dynamic_cast<Collider2D*>(HandleTable::Get().Find(h)); }
+
+// The latest transform change along an object's parent chain (see Transform::version).
+uint64_t ChainStamp(const GameObject* o) {
+    uint64_t s = 0;
+    for (; o; o = o->parent()) s = std::max(s, o->transform().version());
+    return s;
+}
 }  // namespace
 
 class Physics::Listener : public b2ContactListener {
@@ -127,18 +134,26 @@ void Physics::RemoveCollider(Collider2D* c) {
 }
 
 void Physics::SyncBeforeStep() {
-    // Objects moved by game code since the last step are teleported.
+    // Objects moved by game code since the last step are teleported. Only objects whose
+    // transform chain changed since the last look need their world pose worked out.
     for (Rigidbody2D* rb : bodies_) {
         if (!rb->body_ || !rb->body_->IsEnabled()) continue;
-        Transform& t = rb->transform();
-        Vec2 p = t.position().xy();
-        float r = t.rotation();
-        if (!(p == rb->lastPos_) || r != rb->lastRot_) {
-            rb->body_->SetTransform(B(p), r * kDeg);
-            rb->body_->SetAwake(true);
-            rb->lastPos_ = p;
-            rb->lastRot_ = r;
+        Vec2 p = rb->lastPos_;
+        float r = rb->lastRot_;
+        if (uint64_t stamp = ChainStamp(rb->gameObject()); stamp != rb->syncStamp_) {
+            Transform& t = rb->transform();
+            p = t.position().xy();
+            r = t.rotation();
+            if (!(p == rb->lastPos_) || r != rb->lastRot_) {
+                rb->body_->SetTransform(B(p), r * kDeg);
+                rb->body_->SetAwake(true);
+                rb->lastPos_ = p;
+                rb->lastRot_ = r;
+            }
+            rb->syncStamp_ = stamp;
         }
+        rb->stepStartPos_ = p;
+        rb->stepStartRot_ = r;
         if (rb->hasMove_) {
             rb->savedVelocity_ = rb->velocity();
             Vec2 d = (rb->moveTarget_ - p) / Time::kFixedStep;
@@ -148,6 +163,9 @@ void Physics::SyncBeforeStep() {
     }
     for (Collider2D* c : colliders_) {
         if (!c->ownBody_) continue;
+        uint64_t stamp = ChainStamp(c->gameObject());
+        if (stamp == c->syncStamp_) continue;
+        c->syncStamp_ = stamp;
         Transform& t = c->transform();
         Vec2 p = t.position().xy();
         float r = t.rotation();
@@ -176,6 +194,7 @@ void Physics::SyncAfterStep() {
         if (!rb->freezeRotation_) t.SetRotation(r);
         rb->lastPos_ = t.position().xy();
         rb->lastRot_ = t.rotation();
+        rb->syncStamp_ = ChainStamp(rb->gameObject());
     }
 }
 
@@ -377,8 +396,9 @@ b2Body* Rigidbody2D::EnsureBody() {
     def.bullet = false;
     def.enabled = gameObject()->activeInHierarchy();
     body_ = ph.world().CreateBody(&def);
-    lastPos_ = {p.x, p.y};
-    lastRot_ = transform().rotation();
+    lastPos_ = stepStartPos_ = {p.x, p.y};
+    lastRot_ = stepStartRot_ = transform().rotation();
+    syncStamp_ = kNoStamp;
     ph.AddBody(this);
     return body_;
 }
@@ -387,8 +407,9 @@ void Rigidbody2D::OnEnable() {
     EnsureBody();
     Vec3 p = transform().position();
     body_->SetTransform({p.x, p.y}, transform().rotation() * kDeg);
-    lastPos_ = {p.x, p.y};
-    lastRot_ = transform().rotation();
+    lastPos_ = stepStartPos_ = {p.x, p.y};
+    lastRot_ = stepStartRot_ = transform().rotation();
+    syncStamp_ = kNoStamp;
     body_->SetEnabled(true);
     body_->SetAwake(true);
 }
@@ -484,6 +505,7 @@ void Collider2D::Attach() {
         ownBody_ = ph.world().CreateBody(&def);
         lastPos_ = {p.x, p.y};
         lastRot_ = transform().rotation();
+        syncStamp_ = kNoStamp;
         body = ownBody_;
         toBody = Affine::TRS({}, 0, transform().lossyScale());
     }
@@ -529,8 +551,8 @@ bool Collider2D::Bounds(Vec2& mn, Vec2& mx) const {
         for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
             b2AABB box;
             f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), i);
-            if (f->GetShape()->GetType() == b2Shape::e_polygon) {
-                // Polygons carry a skin; report the shape itself.
+            if (f->GetShape()->GetType() != b2Shape::e_circle) {
+                // Polygons, edges and chains carry a skin; report the shape itself.
                 float r = f->GetShape()->m_radius;
                 box.lowerBound += b2Vec2(r, r);
                 box.upperBound -= b2Vec2(r, r);

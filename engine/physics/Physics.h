@@ -83,6 +83,9 @@ private:
 
 enum class BodyType { Dynamic, Kinematic, Static };
 
+// A transform chain version no transform has: the pose must be read.
+inline constexpr uint64_t kNoStamp = ~uint64_t{0};
+
 class Rigidbody2D : public Behaviour {
 public:
     static void Describe(TypeBuilder<Rigidbody2D>& b);
@@ -105,6 +108,13 @@ public:
     void AddImpulse(Vec2 j);
     void WakeUp();
     bool simulated() const { return body_ && body_->IsEnabled(); }
+    // Drawing between physics steps: the pose when the last step began and the pose it left
+    // (game code always reads the simulated pose). The SDL backend blends the two by
+    // Time::accumulator / Time::kFixedStep so motion looks smooth at any refresh rate.
+    Vec2 stepStartPosition() const { return stepStartPos_; }
+    float stepStartRotation() const { return stepStartRot_; }
+    Vec2 stepEndPosition() const { return lastPos_; }
+    float stepEndRotation() const { return lastRot_; }
 
     b2Body* EnsureBody();
     b2Body* body() const { return body_; }
@@ -131,6 +141,9 @@ private:
     Vec2 savedVelocity_;
     Vec2 lastPos_;
     float lastRot_ = 0;
+    Vec2 stepStartPos_;
+    float stepStartRot_ = 0;
+    uint64_t syncStamp_ = kNoStamp;  // transform chain version when the pose was last read
     bool configured_ = false;
 };
 
@@ -170,6 +183,7 @@ private:
     std::vector<b2Fixture*> fixtures_;
     Vec2 lastPos_;
     float lastRot_ = 0;
+    uint64_t syncStamp_ = kNoStamp;  // transform chain version when the pose was last read
 };
 
 class BoxCollider2D : public Collider2D {

@@ -1,0 +1,591 @@
+#include "engine/backend/sdl/Renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/backend/sdl/GameClock.h"
+#include "engine/backend/sdl/TextRenderer.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/input/TouchControls.h"
+#include "engine/media/Media.h"
+#include "engine/media/Tilemap.h"
+#include "engine/physics/Physics.h"
+
+namespace engine {
+
+namespace {
+
+// The look of the touch-control kit, from content when these sheets exist; drawn shapes otherwise.
+constexpr const char* kStickBase = "sprites/ui_joystick_base";
+constexpr const char* kStickKnob = "sprites/ui_joystick_knob";
+constexpr const char* kJumpUp = "sprites/ui_jump#up";
+constexpr const char* kJumpDown = "sprites/ui_jump#down";
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255)); }
+SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Shade(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+// A steady colour for something that has no picture, so it still reads as itself.
+Color ColourFor(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (char ch : name) h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
+    auto part = [&](int shift) { return 0.35f + 0.5f * static_cast<float>((h >> shift) & 0xFF) / 255.f; };
+    return {part(0), part(8), part(16), 1};
+}
+
+float LerpAngle(float a, float b, float t) {
+    float d = std::fmod(b - a, 360.f);
+    if (d > 180) d -= 360;
+    if (d < -180) d += 360;
+    return a + d * t;
+}
+
+// Textures without a see-through pixel are marked, and copied without blending while they are
+// drawn upright and fully opaque: much cheaper for the software renderer (sky, ground, bricks).
+// A turned copy has see-through corners, so it always blends.
+char kOpaqueMark;
+
+void SetMod(SDL_Texture* t, Color c, bool upright = true) {
+    Uint8 a = Byte(c.a);
+    SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
+    SDL_SetTextureAlphaMod(t, a);
+    bool opaque = upright && a == 255 && SDL_GetTextureUserData(t) == &kOpaqueMark;
+    SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
+
+// The body an object is drawn by, if it is drawn between steps.
+const Rigidbody2D* InterpolatedBody(const GameObject& o) {
+    auto* rb = o.GetComponent<Rigidbody2D>();
+    if (!rb || !rb->enabled() || !rb->simulated() || rb->bodyType() == BodyType::Static) return nullptr;
+    // Moved by game code since the step: drawn where it was put.
+    if (!(o.transform().position().xy() == rb->stepEndPosition())) return nullptr;
+    return rb;
+}
+
+struct View {
+    int w = 0, h = 0;
+    float cx = 0, cy = 0, ppu = 1;
+    float Sx(float x) const { return (x - cx) * ppu + static_cast<float>(w) * 0.5f; }
+    float Sy(float y) const { return static_cast<float>(h) * 0.5f - (y - cy) * ppu; }
+    float Left() const { return cx - static_cast<float>(w) * 0.5f / ppu; }
+    float Right() const { return cx + static_cast<float>(w) * 0.5f / ppu; }
+    float Bottom() const { return cy - static_cast<float>(h) * 0.5f / ppu; }
+    float Top() const { return cy + static_cast<float>(h) * 0.5f / ppu; }
+};
+
+enum class Kind { Background, Tiles, Sprite, Particles };
+struct WorldItem {
+    Kind kind;
+    Behaviour* c;
+    int order;
+    Vec2 offset;
+    float rotOffset;
+};
+
+}  // namespace
+
+struct Renderer::Frame {
+    Renderer& R;
+    Engine& e;
+    SDL_Renderer* r;
+    View view;
+    float alpha = 0;
+    float uiScale = 1;
+    std::vector<WorldItem> world;
+    std::vector<Canvas*> canvases;
+
+    void Collect(GameObject* o, Vec2 parentOffset, bool inCanvas) {
+        if (o->destroyed() || !o->activeSelf()) return;
+        Vec2 offset = parentOffset;
+        float rotOffset = 0;
+        if (o->GetComponent<Rigidbody2D>()) {
+            offset = {};
+            if (const Rigidbody2D* rb = InterpolatedBody(*o)) {
+                Vec2 a = rb->stepStartPosition(), b = rb->stepEndPosition();
+                offset = a + (b - a) * alpha - b;
+                rotOffset = LerpAngle(rb->stepStartRotation(), rb->stepEndRotation(), alpha) - rb->stepEndRotation();
+            }
+        }
+        for (auto& c : o->components()) {
+            Behaviour* b = c.get();
+            if (!b->alive() || !b->enabled()) continue;
+            if (auto* cv = dynamic_cast<Canvas*>(b); cv && !inCanvas) {
+                canvases.push_back(cv);
+                inCanvas = true;
+            }
+            if (inCanvas) continue;
+            if (auto* s = dynamic_cast<SpriteRenderer*>(b))
+                world.push_back({Kind::Sprite, b, s->sortingOrder, offset, rotOffset});
+            else if (auto* t = dynamic_cast<Tilemap*>(b))
+                world.push_back({Kind::Tiles, b, t->sortingOrder, offset, 0});
+            else if (auto* p = dynamic_cast<ParticleSystem*>(b))
+                world.push_back({Kind::Particles, b, p->sortingOrder, {}, 0});
+            else if (auto* bg = dynamic_cast<BackgroundLayer*>(b))
+                world.push_back({Kind::Background, b, bg->sortingOrder, offset, 0});
+        }
+        // Copy: nothing should change the tree while drawing, but stay safe if it does.
+        auto kids = o->children();
+        for (GameObject* k : kids) Collect(k, offset, inCanvas);
+    }
+
+    // --- primitives ---
+
+    void FillRect(SDL_FRect rc, Color c) {
+        SDL_Color s = ToSdl(c);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
+        SDL_RenderFillRectF(r, &rc);
+    }
+    void OutlineRect(SDL_FRect rc, Color c) {
+        SDL_Color s = ToSdl(c);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
+        SDL_RenderDrawRectF(r, &rc);
+    }
+    void FillPolygon(const std::vector<SDL_FPoint>& pts, Color c) {
+        if (pts.size() < 3) return;
+        SDL_Color s = ToSdl(c);
+        std::vector<SDL_Vertex> v;
+        std::vector<int> idx;
+        for (const SDL_FPoint& p : pts) v.push_back({p, s, {0, 0}});
+        for (int i = 1; i + 1 < static_cast<int>(pts.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
+        SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    }
+    void FillCircle(float cx, float cy, float rad, Color c) {
+        std::vector<SDL_FPoint> pts;
+        int n = std::clamp(static_cast<int>(rad * 0.8f), 16, 64);
+        for (int i = 0; i < n; ++i) {
+            float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
+            pts.push_back({cx + std::cos(a) * rad, cy + std::sin(a) * rad});
+        }
+        FillPolygon(pts, c);
+    }
+    void Ring(float cx, float cy, float inner, float outer, Color c) {
+        SDL_Color s = ToSdl(c);
+        int n = std::clamp(static_cast<int>(outer * 0.8f), 16, 64);
+        std::vector<SDL_Vertex> v;
+        std::vector<int> idx;
+        for (int i = 0; i < n; ++i) {
+            float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
+            v.push_back({{cx + std::cos(a) * inner, cy + std::sin(a) * inner}, s, {0, 0}});
+            v.push_back({{cx + std::cos(a) * outer, cy + std::sin(a) * outer}, s, {0, 0}});
+            int i0 = 2 * i, i1 = 2 * i + 1, j0 = 2 * ((i + 1) % n), j1 = j0 + 1;
+            idx.insert(idx.end(), {i0, i1, j1, i0, j1, j0});
+        }
+        SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    }
+
+    // A picture (or a plain stand-in) between local extents around a pivot, turned by rotDeg.
+    // Axis-aligned pictures land on whole pixels, so tiles and sprites side by side never show seams.
+    void Blit(SDL_Texture* tex, Vec2 pivot, float rotDeg, float left, float right, float bottom, float top,
+              SDL_RendererFlip flip, Color c, std::string_view standInName = {}) {
+        float reach = std::max({std::fabs(left), std::fabs(right), std::fabs(bottom), std::fabs(top)}) * 1.415f;
+        if (pivot.x + reach < view.Left() || pivot.x - reach > view.Right() || pivot.y + reach < view.Bottom() ||
+            pivot.y - reach > view.Top())
+            return;
+        float turn = std::fmod(rotDeg, 360.f);
+        bool upright = std::fabs(turn) < 0.01f;
+        if (!tex) {
+            Color fill = Mul(ColourFor(standInName), c);
+            std::vector<SDL_FPoint> pts;
+            float rad = rotDeg * 3.14159265f / 180.f, cs = std::cos(rad), sn = std::sin(rad);
+            Vec2 corners[4] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
+            for (Vec2 k : corners) {
+                Vec2 w{pivot.x + k.x * cs - k.y * sn, pivot.y + k.x * sn + k.y * cs};
+                pts.push_back({view.Sx(w.x), view.Sy(w.y)});
+            }
+            FillPolygon(pts, fill);
+            if (upright)
+                OutlineRect({pts[3].x, pts[3].y, pts[1].x - pts[3].x, pts[1].y - pts[3].y}, Shade(fill, 0.6f));
+            return;
+        }
+        SetMod(tex, c, upright);
+        if (upright) {
+            float x0 = std::round(view.Sx(pivot.x + left)), x1 = std::round(view.Sx(pivot.x + right));
+            float y0 = std::round(view.Sy(pivot.y + top)), y1 = std::round(view.Sy(pivot.y + bottom));
+            if (x1 <= x0 || y1 <= y0) return;
+            SDL_Rect d{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+            SDL_RenderCopyEx(r, tex, nullptr, &d, 0, nullptr, flip);
+        } else {
+            SDL_FRect d{view.Sx(pivot.x + left), view.Sy(pivot.y + top), (right - left) * view.ppu,
+                        (top - bottom) * view.ppu};
+            SDL_FPoint centre{view.Sx(pivot.x) - d.x, view.Sy(pivot.y) - d.y};
+            // SDL turns clockwise on a top-down screen; the world turns counter-clockwise.
+            SDL_RenderCopyExF(r, tex, nullptr, &d, -rotDeg, &centre, flip);
+        }
+    }
+
+    // --- world ---
+
+    void DrawSprite(SpriteRenderer& s, Vec2 offset, float rotOffset) {
+        if (s.sprite.name.empty() || s.color.a <= 0) return;
+        const SpriteSheet* sheet = nullptr;
+        SDL_Texture* tex = R.Texture(s.sprite, &sheet);
+        Transform& t = s.transform();
+        Vec3 sc = t.lossyScale();
+        bool stretch = s.size.x > 0 && s.size.y > 0;
+        float w = stretch ? s.size.x : sheet && tex ? sheet->WorldWidth() : 1.f;
+        float h = stretch ? s.size.y : sheet && tex ? sheet->WorldHeight() : 1.f;
+        float px = stretch || !sheet || !tex ? 0.5f : sheet->pivotX / static_cast<float>(sheet->width);
+        float py = stretch || !sheet || !tex ? 0.5f : sheet->pivotY / static_cast<float>(sheet->height);
+        w *= std::fabs(sc.x);
+        h *= std::fabs(sc.y);
+        // A negative scale or a flip mirrors the picture about its pivot.
+        bool hflip = (sc.x < 0) != s.flipX, vflip = (sc.y < 0) != s.flipY;
+        float left = hflip ? -(1 - px) * w : -px * w, bottom = vflip ? -(1 - py) * h : -py * h;
+        int flip = (hflip ? SDL_FLIP_HORIZONTAL : 0) | (vflip ? SDL_FLIP_VERTICAL : 0);
+        Blit(tex, t.position().xy() + offset, t.rotation() + rotOffset, left, left + w, bottom, bottom + h,
+             static_cast<SDL_RendererFlip>(flip), s.color, s.sprite.name);
+    }
+
+    void DrawTiles(Tilemap& tm, Vec2 offset) {
+        int rows = tm.Height();
+        if (rows == 0 || tm.cellSize <= 0) return;
+        Transform& t = tm.transform();
+        Vec3 sc = t.lossyScale();
+        Vec2 origin = t.position().xy() + offset;
+        float cw = tm.cellSize * std::fabs(sc.x), ch = tm.cellSize * std::fabs(sc.y);
+        if (cw <= 0 || ch <= 0) return;
+        int c0 = std::max(0, static_cast<int>(std::floor((view.Left() - origin.x) / cw)));
+        int c1 = std::min(tm.Width() - 1, static_cast<int>(std::floor((view.Right() - origin.x) / cw)));
+        int b0 = std::max(0, static_cast<int>(std::floor((view.Bottom() - origin.y) / ch)));
+        int b1 = std::min(rows - 1, static_cast<int>(std::floor((view.Top() - origin.y) / ch)));
+        std::string key(1, ' ');
+        for (int fromBottom = b0; fromBottom <= b1; ++fromBottom) {
+            int row = rows - 1 - fromBottom;
+            float y0 = std::round(view.Sy(origin.y + static_cast<float>(fromBottom + 1) * ch));
+            float y1 = std::round(view.Sy(origin.y + static_cast<float>(fromBottom) * ch));
+            for (int col = c0; col <= c1; ++col) {
+                char cell = tm.At(col, row);
+                if (Tilemap::IsEmpty(cell)) continue;
+                float x0 = std::round(view.Sx(origin.x + static_cast<float>(col) * cw));
+                float x1 = std::round(view.Sx(origin.x + static_cast<float>(col + 1) * cw));
+                key[0] = cell;
+                SDL_Texture* tex = nullptr;
+                if (auto it = tm.tiles.find(key); it != tm.tiles.end()) tex = R.Texture(it->second);
+                SDL_FRect d{x0, y0, x1 - x0, y1 - y0};
+                if (tex) {
+                    SetMod(tex, tm.color);
+                    SDL_RenderCopyF(r, tex, nullptr, &d);
+                } else {
+                    // The default look: a block with a lit top edge and a dark rim.
+                    Color base = Mul(cell == '#' ? Color{0.48f, 0.30f, 0.21f, 1} : ColourFor(key), tm.color);
+                    FillRect(d, base);
+                    FillRect({d.x, d.y, d.w, std::max(1.f, std::round(d.h / 8))}, Shade(base, 1.35f));
+                    OutlineRect(d, Shade(base, 0.6f));
+                }
+            }
+        }
+    }
+
+    void DrawParticles(ParticleSystem& ps) {
+        SDL_Texture* tex = ps.sprite.name.empty() ? nullptr : R.Texture(ps.sprite);
+        float half = ps.size * 0.5f;
+        for (const auto& p : ps.particles()) {
+            Color c = ps.color;
+            if (ps.lifetime > 0) c.a *= Clamp01(1 - p.age / ps.lifetime);
+            if (tex) {
+                Blit(tex, p.pos, 0, -half, half, -half, half, SDL_FLIP_NONE, c);
+            } else {
+                SDL_FRect d{view.Sx(p.pos.x - half), view.Sy(p.pos.y + half), ps.size * view.ppu, ps.size * view.ppu};
+                FillRect(d, c);
+            }
+        }
+    }
+
+    void DrawBackground(BackgroundLayer& bg, Vec2 offset) {
+        const SpriteSheet* sheet = nullptr;
+        SDL_Texture* tex = R.Texture(bg.sprite, &sheet);
+        if (!tex || !sheet) return;
+        Transform& t = bg.transform();
+        Vec3 sc = t.lossyScale();
+        float w = sheet->WorldWidth() * std::fabs(sc.x), h = sheet->WorldHeight() * std::fabs(sc.y);
+        float px = sheet->pivotX / static_cast<float>(sheet->width), py = sheet->pivotY / static_cast<float>(sheet->height);
+        float step = bg.repeatWidth > 0 ? bg.repeatWidth : w;
+        if (step <= 0 || w <= 0) return;
+        Vec2 pos = t.position().xy() + offset;
+        int k0 = static_cast<int>(std::floor((view.Left() - pos.x - w) / step));
+        int k1 = static_cast<int>(std::ceil((view.Right() - pos.x + w) / step));
+        if (k1 - k0 > 4096) return;  // a degenerate repeat would never end
+        for (int k = k0; k <= k1; ++k)
+            Blit(tex, {pos.x + static_cast<float>(k) * step, pos.y}, 0, -px * w, (1 - px) * w, -py * h, (1 - py) * h,
+                 SDL_FLIP_NONE, {1, 1, 1, 1});
+    }
+
+    // --- UI ---
+
+    SDL_FRect ScreenToSdl(const Rect& rc) const {
+        return {rc.x, static_cast<float>(view.h) - rc.y - rc.h, rc.w, rc.h};
+    }
+
+    void NineSlice(SDL_Texture* tex, const SpriteSheet& sheet, SDL_FRect d, float k) {
+        const SpriteBorder& b = sheet.border;
+        float kx = k, ky = k;
+        if (static_cast<float>(b.left + b.right) * kx > d.w) kx = d.w / static_cast<float>(std::max(1, b.left + b.right));
+        if (static_cast<float>(b.top + b.bottom) * ky > d.h) ky = d.h / static_cast<float>(std::max(1, b.top + b.bottom));
+        int sx[4] = {0, b.left, sheet.width - b.right, sheet.width};
+        int sy[4] = {0, b.top, sheet.height - b.bottom, sheet.height};
+        float dx[4] = {d.x, d.x + static_cast<float>(b.left) * kx, d.x + d.w - static_cast<float>(b.right) * kx, d.x + d.w};
+        float dy[4] = {d.y, d.y + static_cast<float>(b.top) * ky, d.y + d.h - static_cast<float>(b.bottom) * ky, d.y + d.h};
+        for (float& v : dx) v = std::round(v);
+        for (float& v : dy) v = std::round(v);
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) {
+                SDL_Rect s{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
+                SDL_FRect o{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
+                if (s.w <= 0 || s.h <= 0 || o.w <= 0 || o.h <= 0) continue;
+                SDL_RenderCopyF(r, tex, &s, &o);
+            }
+    }
+
+    // An image: its sprite stretched over the rectangle (nine-sliced when the sheet has a border),
+    // else a plain rectangle of its colour. A pressed button shows the sheet's "down" frame in
+    // place of "up" when there is one, else a darker, lowered picture.
+    void DrawImage(Image& img, SDL_FRect d, bool pressed) {
+        Color c = img.color;
+        SpriteRef sprite = img.sprite;
+        bool swapped = false;
+        if (pressed && !sprite.name.empty()) {
+            SpriteName n = SplitSpriteName(sprite.name);
+            const SpriteSheet* sheet = SpriteStore::Get().Sheet(n.sheet);
+            bool isUp = sheet && !sheet->frames.empty() && (n.frame == "up" || (n.frame.empty() && sheet->frames.front().name == "up"));
+            if (isUp && sheet->Find("down")) {
+                sprite.name = std::string(n.sheet) + "#down";
+                swapped = true;
+            }
+        }
+        if (pressed && !swapped) {
+            c = Shade(c, 0.75f);
+            d.y += std::round(2 * uiScale);
+        }
+        if (c.a <= 0) return;
+        const SpriteSheet* sheet = nullptr;
+        SDL_Texture* tex = sprite.name.empty() ? nullptr : R.Texture(sprite, &sheet);
+        if (!tex || !sheet) {
+            FillRect(d, sprite.name.empty() ? c : Mul(ColourFor(sprite.name), c));
+            return;
+        }
+        SetMod(tex, c);
+        const SpriteBorder& b = sheet->border;
+        if (b.left || b.top || b.right || b.bottom) {
+            NineSlice(tex, *sheet, d, std::max(1.f, kNineSlicePixel * uiScale));
+            return;
+        }
+        if (img.preserveAspect && sheet->width > 0 && sheet->height > 0) {
+            float aspect = static_cast<float>(sheet->width) / static_cast<float>(sheet->height);
+            float w = std::min(d.w, d.h * aspect), h = w / aspect;
+            d = {d.x + (d.w - w) / 2, d.y + (d.h - h) / 2, w, h};
+        }
+        SDL_RenderCopyF(r, tex, nullptr, &d);
+    }
+
+    void DrawPlainButton(SDL_FRect d, bool pressed, bool interactable) {
+        Color face = interactable ? Color{0.22f, 0.72f, 0.39f, 0.95f} : Color{0.45f, 0.48f, 0.5f, 0.9f};
+        if (pressed) {
+            face = Shade(face, 0.75f);
+            d.y += std::round(2 * uiScale);
+        }
+        FillRect(d, face);
+        FillRect({d.x, d.y, d.w, std::max(1.f, std::round(3 * uiScale))}, Shade(face, 1.3f));
+        OutlineRect(d, {0.1f, 0.11f, 0.17f, 1});
+    }
+
+    void DrawUi(GameObject* o, SDL_FRect parent) {
+        if (o->destroyed() || !o->activeSelf()) return;
+        SDL_FRect d = parent;
+        if (auto* rt = o->GetComponent<UIRect>(); rt && rt->enabled()) d = ScreenToSdl(rt->ScreenRect(view.w, view.h));
+        auto* button = o->GetComponent<Button>();
+        bool pressed = button && button->enabled() && button->pressed;
+        if (auto* img = o->GetComponent<Image>(); img && img->enabled())
+            DrawImage(*img, d, pressed);
+        else if (button && button->enabled())
+            DrawPlainButton(d, pressed, button->interactable);
+        if (auto* tx = o->GetComponent<Text>(); tx && tx->enabled() && !tx->text.empty()) {
+            float size = tx->fontSize * uiScale * std::fabs(tx->transform().lossyScale().y);
+            SDL_FRect td = d;
+            if (pressed) td.y += std::round(2 * uiScale);
+            R.text().Draw(tx->text, size, tx->color, TextRenderer::AlignFromName(tx->align), tx->outline, td.x, td.y,
+                          td.w, td.h);
+        }
+        auto kids = o->children();
+        for (GameObject* k : kids) DrawUi(k, d);
+    }
+
+    // --- the touch-control kit ---
+
+    void DrawKit(TouchControls& kit) {
+        float s = kit.Scale();
+        auto toSdl = [&](Vec2 p) { return Vec2{p.x, static_cast<float>(view.h) - p.y}; };
+        Vec2 c = toSdl(kit.JoystickCentre());
+        float R0 = kit.joystickRadius * s;
+        Vec2 knob = c + Vec2{kit.knobAxis().x, -kit.knobAxis().y} * R0;
+        float baseHalf = R0 * 1.15f, knobHalf = R0 * 0.5f;
+        if (SDL_Texture* base = R.Texture(SpriteRef{kStickBase})) {
+            SetMod(base, {1, 1, 1, 1});
+            SDL_FRect d{c.x - baseHalf, c.y - baseHalf, 2 * baseHalf, 2 * baseHalf};
+            SDL_RenderCopyF(r, base, nullptr, &d);
+        } else {
+            FillCircle(c.x, c.y, baseHalf, {1, 1, 1, 0.18f});
+            Ring(c.x, c.y, baseHalf - 3 * s, baseHalf, {1, 1, 1, 0.45f});
+        }
+        if (SDL_Texture* kt = R.Texture(SpriteRef{kStickKnob})) {
+            SetMod(kt, {1, 1, 1, kit.stickHeld() ? 1.f : 0.85f});
+            SDL_FRect d{knob.x - knobHalf, knob.y - knobHalf, 2 * knobHalf, 2 * knobHalf};
+            SDL_RenderCopyF(r, kt, nullptr, &d);
+        } else {
+            FillCircle(knob.x, knob.y, knobHalf, {1, 1, 1, kit.stickHeld() ? 0.65f : 0.45f});
+        }
+        for (size_t i = 0; i < kit.buttonNames.size(); ++i) {
+            Vec2 b = toSdl(kit.ButtonCentre(i));
+            float rad = kit.buttonRadius * s;
+            bool held = kit.ButtonHeld(i);
+            SDL_Texture* tex = nullptr;
+            if (kit.buttonNames[i] == kit.jumpButtonName) {
+                tex = R.Texture(SpriteRef{held ? kJumpDown : kJumpUp});
+                if (!tex && held) tex = R.Texture(SpriteRef{kJumpUp});
+            }
+            if (tex) {
+                SetMod(tex, {1, 1, 1, 1});
+                SDL_FRect d{b.x - rad, b.y - rad, 2 * rad, 2 * rad};
+                SDL_RenderCopyF(r, tex, nullptr, &d);
+                continue;
+            }
+            FillCircle(b.x, b.y, held ? rad * 0.94f : rad, {1, 1, 1, held ? 0.45f : 0.22f});
+            Ring(b.x, b.y, rad - 3 * s, rad, {1, 1, 1, 0.5f});
+            std::string label = kit.buttonNames[i];
+            if (label.size() > 6 && label.ends_with("Button")) label.resize(label.size() - 6);
+            R.text().Draw(label, 22 * s, {1, 1, 1, 0.9f}, TextRenderer::Align::Center, true, b.x - rad, b.y - rad,
+                          2 * rad, 2 * rad);
+        }
+    }
+};
+
+Renderer::Renderer(SDL_Renderer* r) : r_(r), text_(std::make_unique<TextRenderer>(r)) {}
+
+Renderer::~Renderer() {
+    text_.reset();
+    for (auto& [k, t] : textures_)
+        if (t) SDL_DestroyTexture(t);
+}
+
+SDL_Texture* Renderer::MakeTexture(const SpriteFrame& f) {
+    if (f.width <= 0 || f.height <= 0) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC, f.width, f.height);
+    if (!t) return nullptr;
+    // Frames hold one 0xRRGGBBAA value per pixel, which is this packed format.
+    SDL_UpdateTexture(t, nullptr, f.rgba.data(), f.width * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);  // crisp pixel art at any zoom
+    if (std::all_of(f.rgba.begin(), f.rgba.end(), [](uint32_t p) { return (p & 0xFFu) == 0xFFu; }))
+        SDL_SetTextureUserData(t, &kOpaqueMark);
+    return t;
+}
+
+SDL_Texture* Renderer::Texture(const SpriteRef& s, const SpriteSheet** sheetOut, const SpriteFrame** frameOut) {
+    if (s.name.empty()) return nullptr;
+    const SpriteSheet* sheet = nullptr;
+    const SpriteFrame* frame = SpriteStore::Get().Frame(s, &sheet);
+    if (sheetOut) *sheetOut = sheet;
+    if (frameOut) *frameOut = frame;
+    if (!frame) return nullptr;
+    std::string key(SplitSpriteName(s.name).sheet);
+    key += '#';
+    key += frame->name;
+    auto it = textures_.find(key);
+    if (it != textures_.end()) return it->second;
+    SDL_Texture* t = MakeTexture(*frame);
+    textures_.emplace(std::move(key), t);
+    return t;
+}
+
+void Renderer::Prewarm(Engine& e) {
+    // Every frame of every sheet the scene names, so animations never stall on a first use.
+    std::vector<std::string> sheets;
+    auto note = [&](const SpriteRef& s) {
+        if (!s.name.empty()) sheets.emplace_back(SplitSpriteName(s.name).sheet);
+    };
+    e.ForEachObject([&](GameObject* o) {
+        for (auto& c : o->components()) {
+            Behaviour* b = c.get();
+            if (auto* s = dynamic_cast<SpriteRenderer*>(b)) note(s->sprite);
+            if (auto* i = dynamic_cast<Image*>(b)) note(i->sprite);
+            if (auto* p = dynamic_cast<ParticleSystem*>(b)) note(p->sprite);
+            if (auto* g = dynamic_cast<BackgroundLayer*>(b)) note(g->sprite);
+            if (auto* t = dynamic_cast<Tilemap*>(b))
+                for (auto& [k, v] : t->tiles) note(v);
+            if (dynamic_cast<TouchControls*>(b))
+                for (const char* n : {kStickBase, kStickKnob, kJumpUp}) note(SpriteRef{n});
+        }
+    });
+    std::sort(sheets.begin(), sheets.end());
+    sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());
+    for (const std::string& name : sheets)
+        if (const SpriteSheet* sheet = SpriteStore::Get().Sheet(name))
+            for (const SpriteFrame& f : sheet->frames) Texture(SpriteRef{name + "#" + f.name});
+}
+
+Vec2 Renderer::DrawOffset(const GameObject& o, float alpha) {
+    for (const GameObject* p = &o; p; p = p->parent()) {
+        if (!p->GetComponent<Rigidbody2D>()) continue;
+        const Rigidbody2D* rb = InterpolatedBody(*p);
+        if (!rb) return {};
+        Vec2 a = rb->stepStartPosition(), b = rb->stepEndPosition();
+        return a + (b - a) * alpha - b;
+    }
+    return {};
+}
+
+void Renderer::Draw(Engine& e) {
+    if (prewarmedEngine_ != &e || prewarmedScene_ != e.SceneName()) {
+        prewarmedEngine_ = &e;
+        prewarmedScene_ = e.SceneName();
+        Prewarm(e);
+    }
+    Frame f{*this, e, r_, {}, PhysicsAlpha(e), 1, {}, {}};
+    SDL_GetRendererOutputSize(r_, &f.view.w, &f.view.h);
+    if (f.view.w <= 0 || f.view.h <= 0) return;
+    f.uiScale = static_cast<float>(f.view.h) / Canvas::kRefHeight;
+
+    // The main camera: the one named so, else the first; 5 units above and below its centre.
+    Camera* cam = nullptr;
+    if (GameObject* o = e.FindByName("Main Camera")) cam = o->GetComponent<Camera>();
+    if (!cam) cam = e.FindObjectOfType<Camera>();
+    float half = cam && cam->orthographicSize > 0 ? cam->orthographicSize : 5.f;
+    if (cam) {
+        Vec2 p = cam->transform().position().xy() + DrawOffset(*cam->gameObject(), f.alpha);
+        f.view.cx = p.x;
+        f.view.cy = p.y;
+    }
+    f.view.ppu = static_cast<float>(f.view.h) / (2 * half);
+    SDL_Color bg = ToSdl(cam ? cam->background : Color{0.1f, 0.1f, 0.12f, 1});
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(r_);
+
+    for (GameObject* root : std::vector<GameObject*>(e.roots())) f.Collect(root, {}, false);
+    std::stable_sort(f.world.begin(), f.world.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+    for (const WorldItem& it : f.world) {
+        switch (it.kind) {
+            case Kind::Sprite: f.DrawSprite(*static_cast<SpriteRenderer*>(it.c), it.offset, it.rotOffset); break;
+            case Kind::Tiles: f.DrawTiles(*static_cast<Tilemap*>(it.c), it.offset); break;
+            case Kind::Particles: f.DrawParticles(*static_cast<ParticleSystem*>(it.c)); break;
+            case Kind::Background: f.DrawBackground(*static_cast<BackgroundLayer*>(it.c), it.offset); break;
+        }
+    }
+
+    for (TouchControls* kit : e.FindObjectsOfType<TouchControls>())
+        if (kit->enabled()) f.DrawKit(*kit);
+
+    std::stable_sort(f.canvases.begin(), f.canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    SDL_FRect screen{0, 0, static_cast<float>(f.view.w), static_cast<float>(f.view.h)};
+    for (Canvas* cv : f.canvases) f.DrawUi(cv->gameObject(), screen);
+    text_->EndFrame();
+}
+
+}  // namespace engine

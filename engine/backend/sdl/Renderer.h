@@ -1,0 +1,65 @@
+// Renderer: draws an engine's scene with SDL. First the world through the main camera (background
+// layers, tiles, sprites and particles together, by sorting order and then scene order), then the
+// on-screen touch controls, then the UI canvases in their order. It draws into the SDL_Renderer's
+// current target, a window or a plain surface, so tests and screenshots need no window loop.
+#pragma once
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Math.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class Engine;
+class GameObject;
+class TextRenderer;
+struct SpriteSheet;
+struct SpriteFrame;
+struct SpriteRef;
+
+class Renderer {
+public:
+    explicit Renderer(SDL_Renderer* r);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // One frame of the scene, filling the whole target. Bodies are drawn between their last two
+    // physics steps (see DrawOffset).
+    void Draw(Engine& e);
+
+    // Nine-slice images: screen pixels per sprite pixel at the reference screen height.
+    static constexpr float kNineSlicePixel = 2;
+
+    // How far from its simulated position an object is drawn this frame: the blend of its body's
+    // last two physics steps by the physics alpha, less where that step left it. An object that
+    // game code has moved since the step, a static body, or an object without a body, gets the
+    // offset of its nearest parent with one (children ride along with their body).
+    static Vec2 DrawOffset(const GameObject& o, float alpha);
+
+    // Textures made so far (one per sprite frame), for tests and the stats line.
+    size_t textureCount() const { return textures_.size(); }
+    TextRenderer& text() { return *text_; }
+    SDL_Renderer* sdl() const { return r_; }
+
+    // The texture of a sprite ("sprites/coin#spin2"), made on first use; nullptr when the sheet
+    // or frame does not exist.
+    SDL_Texture* Texture(const SpriteRef& s, const SpriteSheet** sheet = nullptr, const SpriteFrame** frame = nullptr);
+
+private:
+    struct Frame;
+    void Prewarm(Engine& e);
+    SDL_Texture* MakeTexture(const SpriteFrame& f);
+
+    SDL_Renderer* r_;
+    std::unique_ptr<TextRenderer> text_;
+    std::unordered_map<std::string, SDL_Texture*> textures_;  // "sheet#frame"; nullptr: missing
+    std::string prewarmedScene_;
+    const void* prewarmedEngine_ = nullptr;
+};
+
+}  // namespace engine

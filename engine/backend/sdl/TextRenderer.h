@@ -1,0 +1,58 @@
+// TextRenderer: UI text with SDL2_ttf. Fonts come from the system's Debian packages, looked up
+// when first needed (DejaVu for Latin text, WenQuanYi Micro Hei for CJK); rendered lines are kept
+// as textures while they are in use, so a static label costs one texture for its whole life.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/core/Math.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+class TextRenderer {
+public:
+    enum class Align { Left, Center, Right };
+
+    explicit TextRenderer(SDL_Renderer* r);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    // Draws `text` at `pixelSize` inside the rectangle (SDL pixels, top-left origin), aligned
+    // sideways as asked and centred vertically; lines wider than the rectangle wrap.
+    void Draw(std::string_view text, float pixelSize, Color color, Align align, bool outline,
+              float x, float y, float w, float h);
+    // Drops the textures of texts not drawn for a while; call once per drawn frame.
+    void EndFrame();
+
+    // True when the text needs the CJK face (any character beyond what DejaVu covers well).
+    static bool NeedsCjk(std::string_view utf8);
+    static Align AlignFromName(std::string_view name);
+    size_t cachedCount() const { return cache_.size(); }
+
+private:
+    struct Entry {
+        SDL_Texture* fill = nullptr;
+        SDL_Texture* outline = nullptr;
+        int w = 0, h = 0, outlinePx = 0;
+        long lastUsed = 0;
+    };
+    TTF_Font* Face(bool cjk);
+    Entry* Render(std::string_view text, int px, bool cjk, bool outline, int wrapWidth, Align align);
+
+    SDL_Renderer* r_;
+    bool ttfReady_ = false;
+    TTF_Font* latin_ = nullptr;
+    TTF_Font* cjk_ = nullptr;
+    bool latinTried_ = false, cjkTried_ = false;
+    std::unordered_map<std::string, Entry> cache_;
+    long frame_ = 0;
+};
+
+}  // namespace engine

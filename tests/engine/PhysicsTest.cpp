@@ -1,0 +1,367 @@
+// Physics on Box2D: contacts dispatched after the step to both sides, colliders leaving the world
+// with their objects, layer-masked queries, the target joint, merged tile ground, run-time gravity
+// and move-position.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/Physics.h"
+#include "tests/engine/EngineTestSupport.h"
+
+namespace {
+
+using enginetest::Note;
+using enginetest::Trace;
+
+// Notes contacts; optionally changes the world from inside the handler (which must be safe).
+class ContactProbe : public engine::Behaviour {
+public:
+    static void Describe(engine::TypeBuilder<ContactProbe>& b) {
+        b.Field("label", &ContactProbe::label).Field("spawnOnEntry", &ContactProbe::spawnOnEntry);
+    }
+    std::string label;
+    bool spawnOnEntry = false;
+    engine::Collision2D last;
+
+    void OnCollisionEnter2D(const engine::Collision2D& c) override {
+        last = c;
+        Note(label + ".CollisionEnter " + c.gameObject->name);
+        Spawn();
+    }
+    void OnCollisionExit2D(const engine::Collision2D& c) override {
+        Note(label + ".CollisionExit " + c.gameObject->name);
+    }
+    void OnTriggerEnter2D(engine::Collider2D* other) override {
+        Note(label + ".TriggerEnter " + other->gameObject()->name);
+        Spawn();
+    }
+    void OnTriggerExit2D(engine::Collider2D* other) override {
+        Note(label + ".TriggerExit " + other->gameObject()->name);
+    }
+    // A body created and another removed from the world, as game code does on a hit.
+    void Spawn() {
+        if (!spawnOnEntry) return;
+        engine::GameObject* o = engine().CreateObject("Spawned");
+        o->transform().SetPosition({50, 50, 0});
+        o->AddComponent<engine::Rigidbody2D>();
+        o->AddComponent<engine::BoxCollider2D>();
+        engine().Destroy(gameObject());
+    }
+};
+
+// Layer masks set by layer name in a scene.
+class MaskHolder : public engine::Behaviour {
+public:
+    static void Describe(engine::TypeBuilder<MaskHolder>& b) {
+        b.Field("ground", &MaskHolder::ground).Field("foes", &MaskHolder::foes).Field("all", &MaskHolder::all);
+    }
+    engine::LayerMask ground, foes, all;
+};
+
+void RegisterTypes() {
+    static bool done = [] {
+        auto& r = engine::TypeRegistry::Get();
+        r.Add<ContactProbe>("TestContactProbe");
+        r.Add<MaskHolder>("TestMaskHolder");
+        return true;
+    }();
+    (void)done;
+}
+
+// Which side hears of a contact first is Box2D's choice.
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+class PhysicsTest : public enginetest::EngineTest {
+protected:
+    void SetUp() override {
+        RegisterTypes();
+        EngineTest::SetUp();
+    }
+    engine::Rigidbody2D* Body(const std::string& path) { return Obj(path)->GetComponent<engine::Rigidbody2D>(); }
+    engine::Vec3 Pos(const std::string& path) { return Obj(path)->transform().position(); }
+    static constexpr float kStep = 0.02f;  // one frame, one physics step
+};
+
+const char* kFloorAndCrate = R"([
+  {"name": "Floor", "layer": "Ground", "position": [0, -0.5, 0],
+   "components": [{"type": "BoxCollider2D", "size": [20, 1]}, {"type": "TestContactProbe", "label": "floor"}]},
+  {"name": "Crate", "layer": "Player", "position": [0, 2, 0],
+   "components": [{"type": "Rigidbody2D", "freezeRotation": true}, {"type": "BoxCollider2D", "size": [1, 1]},
+                  {"type": "TestContactProbe", "label": "crate"}]}
+])";
+
+TEST_F(PhysicsTest, CollisionEntryReachesBothSidesWithTheOtherObject) {
+    Load(kFloorAndCrate);
+    Frames(60, kStep);
+    EXPECT_EQ(Sorted(Trace()), (std::vector<std::string>{"crate.CollisionEnter Floor", "floor.CollisionEnter Crate"}));
+    EXPECT_NEAR(Pos("Crate").y, 0.5f, 0.02f);
+
+    const engine::Collision2D& onCrate = Obj("Crate")->GetComponent<ContactProbe>()->last;
+    EXPECT_EQ(onCrate.gameObject, Obj("Floor"));
+    EXPECT_EQ(onCrate.collider, Obj("Floor")->GetComponent<engine::Collider2D>());
+    EXPECT_EQ(onCrate.rigidbody, nullptr);
+    EXPECT_NEAR(onCrate.normal.y, 1.f, 1e-4);  // from the floor toward the crate
+    EXPECT_GT(onCrate.relativeVelocity.y, 1.f);  // the floor rises toward the falling crate
+    EXPECT_FALSE(onCrate.points.empty());
+    const engine::Collision2D& onFloor = Obj("Floor")->GetComponent<ContactProbe>()->last;
+    EXPECT_EQ(onFloor.gameObject, Obj("Crate"));
+    EXPECT_EQ(onFloor.rigidbody, Body("Crate"));
+    EXPECT_NEAR(onFloor.normal.y, -1.f, 1e-4);
+
+    // Lifting the crate away ends the contact on both sides.
+    Trace().clear();
+    Body("Crate")->SetVelocity({0, 8});
+    Frames(10, kStep);
+    EXPECT_EQ(Sorted(Trace()), (std::vector<std::string>{"crate.CollisionExit Floor", "floor.CollisionExit Crate"}));
+}
+
+TEST_F(PhysicsTest, TriggerEntryAndExitReachBothSides) {
+    Load(R"([
+      {"name": "Zone", "position": [0, 0, 0],
+       "components": [{"type": "BoxCollider2D", "size": [4, 1], "isTrigger": true},
+                      {"type": "TestContactProbe", "label": "zone"}]},
+      {"name": "Ball", "position": [0, 3, 0],
+       "components": [{"type": "Rigidbody2D"}, {"type": "CircleCollider2D", "radius": 0.25},
+                      {"type": "TestContactProbe", "label": "ball"}]}
+    ])");
+    Frames(100, kStep);
+    ASSERT_EQ(Trace().size(), 4u);
+    std::vector<std::string> entries(Trace().begin(), Trace().begin() + 2), exits(Trace().begin() + 2, Trace().end());
+    EXPECT_EQ(Sorted(entries), (std::vector<std::string>{"ball.TriggerEnter Zone", "zone.TriggerEnter Ball"}));
+    EXPECT_EQ(Sorted(exits), (std::vector<std::string>{"ball.TriggerExit Zone", "zone.TriggerExit Ball"}));
+    EXPECT_LT(Pos("Ball").y, -1.f);  // a trigger does not hold anything up
+}
+
+TEST_F(PhysicsTest, HandlersMayCreateAndRemoveBodies) {
+    // Box2D aborts on world changes inside its step; contacts arrive after it, so this is safe.
+    Load(R"([
+      {"name": "Zone", "components": [{"type": "BoxCollider2D", "size": [4, 1], "isTrigger": true},
+                                      {"type": "TestContactProbe", "label": "zone", "spawnOnEntry": true}]},
+      {"name": "Ball", "position": [0, 2, 0],
+       "components": [{"type": "Rigidbody2D"}, {"type": "CircleCollider2D", "radius": 0.25}]},
+      {"name": "Floor", "position": [0, -5, 0], "components": [{"type": "BoxCollider2D", "size": [20, 1]}]},
+      {"name": "Crate", "position": [0, -3, 0],
+       "components": [{"type": "Rigidbody2D"}, {"type": "BoxCollider2D"},
+                      {"type": "TestContactProbe", "label": "crate", "spawnOnEntry": true}]}
+    ])");
+    Frames(80, kStep);
+    EXPECT_EQ(Sorted(Trace()), (std::vector<std::string>{"crate.CollisionEnter Floor", "zone.TriggerEnter Ball"}));
+    EXPECT_EQ(E().FindByPath("Zone"), nullptr);
+    EXPECT_EQ(E().FindByPath("Crate"), nullptr);
+    EXPECT_EQ(E().FindAllWithTag("Untagged").size(), 4u);  // Ball, Floor and two spawned bodies
+    EXPECT_LT(E().FindByPath("Spawned")->transform().position().y, 50.f);  // and they simulate
+}
+
+TEST_F(PhysicsTest, DeactivatedColliderLeavesTheWorldAndComesBack) {
+    Load(kFloorAndCrate);
+    Frames(50, kStep);
+    engine::LayerMask ground{1u << E().LayerIndex("Ground")};
+    EXPECT_NE(E().physics().OverlapCircle({0, -0.5f}, 0.1f, ground), nullptr);
+
+    engine::GameObject* floor = Obj("Floor");
+    floor->SetActive(false);
+    EXPECT_EQ(E().physics().OverlapCircle({0, -0.5f}, 0.1f, ground), nullptr);
+    Frames(40, kStep);
+    EXPECT_LT(Pos("Crate").y, -1.6f);  // fell through where the floor was
+
+    floor->SetActive(true);
+    EXPECT_EQ(E().physics().OverlapCircle({0, -0.5f}, 0.1f, ground), floor->GetComponent<engine::Collider2D>());
+
+    // The same for a body: switched off, it stays where it is; switched on, it falls again.
+    Body("Crate")->SetVelocity({0, 0});
+    float y = Pos("Crate").y;
+    Obj("Crate")->SetActive(false);
+    Frames(10, kStep);
+    engine::GameObject* crate = E().roots()[1];
+    EXPECT_EQ(crate->transform().position().y, y);
+    crate->SetActive(true);
+    Frames(10, kStep);
+    EXPECT_LT(crate->transform().position().y, y - 0.1f);
+}
+
+TEST_F(PhysicsTest, QueriesHonourLayerMasksNamedInTheProjectSettings) {
+    Load(R"([
+      {"name": "Masks", "components": [{"type": "TestMaskHolder", "ground": ["Ground"],
+                                        "foes": ["Monster", "Trap"], "all": ["Ground", "Monster", "Trap"]}]},
+      {"name": "Wall", "layer": "Ground", "position": [3, 0, 0], "components": [{"type": "BoxCollider2D"}]},
+      {"name": "Snake", "layer": "Monster", "position": [6, 0, 0], "components": [{"type": "BoxCollider2D"}]},
+      {"name": "Thorns", "layer": "Trap", "position": [6, 3, 0], "components": [{"type": "BoxCollider2D"}]},
+      {"name": "Floor", "layer": "Ground", "position": [0, -2, 0], "components": [{"type": "BoxCollider2D", "size": [20, 1]}]},
+      {"name": "Hero", "layer": "Player", "position": [0, -1, 0],
+       "components": [{"type": "Rigidbody2D", "freezeRotation": true}, {"type": "BoxCollider2D"}]}
+    ])");
+    Frames(20, kStep);
+    auto* m = Obj("Masks")->GetComponent<MaskHolder>();
+    ASSERT_EQ(E().LayerIndex("Ground"), 1);  // as named in content/project.json
+    EXPECT_EQ(m->ground.bits, 1u << 1);
+    EXPECT_EQ(m->foes.bits, (1u << E().LayerIndex("Monster")) | (1u << E().LayerIndex("Trap")));
+
+    auto name = [](engine::Collider2D* c) { return c ? c->gameObject()->name : std::string("none"); };
+    engine::Physics& ph = E().physics();
+    // Overlap circle around the snake, big enough to reach the wall and the thorns too.
+    EXPECT_EQ(name(ph.OverlapCircle({6, 0}, 0.7f, m->ground)), "none");
+    EXPECT_EQ(name(ph.OverlapCircle({6, 0}, 0.7f, m->foes)), "Snake");
+    // Between the wall and the snake, touching both: the mask picks.
+    EXPECT_EQ(name(ph.OverlapCircle({4.5f, 0}, 1.2f, m->ground)), "Wall");
+    EXPECT_EQ(name(ph.OverlapCircle({4.5f, 0}, 1.2f, m->foes)), "Snake");
+    EXPECT_EQ(ph.OverlapCircleAll({5, 1.5f}, 2.f, m->all).size(), 3u);
+
+    // A ray to the right meets the wall first, then the snake.
+    engine::RaycastHit2D hit = ph.Raycast({0, 0}, {1, 0}, 20, m->all);
+    EXPECT_EQ(name(hit.collider), "Wall");
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3);
+    EXPECT_NEAR(hit.normal.x, -1.f, 1e-4);
+    hit = ph.Raycast({0, 0}, {1, 0}, 20, m->foes);
+    EXPECT_EQ(name(hit.collider), "Snake");
+    EXPECT_NEAR(hit.point.x, 5.5f, 1e-3);
+    EXPECT_FALSE(ph.Raycast({0, 0}, {1, 0}, 2, m->all));  // too short
+    EXPECT_FALSE(ph.Raycast({0, 0}, {-1, 0}, 20, m->all));
+
+    // The hero stands on the floor: touching Ground, not Trap.
+    auto* hero = Obj("Hero")->GetComponent<engine::Collider2D>();
+    EXPECT_TRUE(hero->IsTouchingLayers(m->ground));
+    EXPECT_TRUE(hero->IsTouchingLayers(m->all));
+    EXPECT_FALSE(hero->IsTouchingLayers(m->foes));
+    Body("Hero")->SetVelocity({0, 6});
+    Frames(10, kStep);
+    EXPECT_FALSE(hero->IsTouchingLayers(m->ground));
+}
+
+TEST_F(PhysicsTest, TargetJointHoldsReleasesWhenDisabledAndHoldsAgain) {
+    Load(R"([{"name": "Lamp", "position": [0, 5, 0],
+              "components": [{"type": "Rigidbody2D"}, {"type": "BoxCollider2D"}, {"type": "TargetJoint2D"}]}])");
+    auto* joint = Obj("Lamp")->GetComponent<engine::TargetJoint2D>();
+    Frames(100, kStep);
+    EXPECT_NEAR(Pos("Lamp").y, 5.f, 0.05f);  // held against gravity
+    EXPECT_TRUE(joint->HasJoint());
+
+    joint->SetEnabled(false);
+    EXPECT_FALSE(joint->HasJoint());
+    Frames(25, kStep);
+    float dropped = Pos("Lamp").y;
+    EXPECT_LT(dropped, 4.f);  // falling freely: about 1.2 units in half a second
+
+    joint->SetEnabled(true);
+    EXPECT_TRUE(joint->HasJoint());
+    Frames(150, kStep);
+    EXPECT_NEAR(Pos("Lamp").y, dropped, 0.3f);  // caught where it was when re-enabled
+    EXPECT_NEAR(Body("Lamp")->velocity().y, 0.f, 0.05f);
+
+    joint->SetTarget({2, 6});
+    Frames(150, kStep);
+    EXPECT_NEAR(Pos("Lamp").x, 2.f, 0.05f);
+    EXPECT_NEAR(Pos("Lamp").y, 6.f, 0.05f);
+}
+
+// Slides a box at 8 units per second over ground starting at x = -2 and reports its slowest
+// horizontal speed and its fastest vertical one over four seconds.
+struct SlideResult {
+    float minVx = 8, maxAbsVy = 0, x = 0;
+};
+
+TEST_F(PhysicsTest, BoxSlidesAlongMergedTileGroundWithoutCatching) {
+    const std::string slider = R"({"name": "Slider", "position": [0, 0.5, 0],
+        "components": [{"type": "Rigidbody2D", "freezeRotation": true}, {"type": "BoxCollider2D", "size": [1, 1]}]})";
+    auto slide = [&](const std::string& ground) {
+        Load("[" + ground + ", " + slider + "]");
+        Frames(10, kStep);
+        auto* rb = Body("Slider");
+        rb->SetVelocity({8, 0});
+        SlideResult r;
+        for (int i = 0; i < 200 && Pos("Slider").x < 34; ++i) {  // over thirty seams
+            E().Frame(kStep);
+            r.minVx = std::min(r.minVx, rb->velocity().x);
+            r.maxAbsVy = std::max(r.maxAbsVy, std::fabs(rb->velocity().y));
+        }
+        r.x = Pos("Slider").x;
+        return r;
+    };
+
+    SlideResult merged = slide(R"({"name": "Ground", "layer": "Ground", "position": [-2, -1, 0],
+       "components": [{"type": "Tilemap", "rows": ["########################################"]},
+                      {"type": "TilemapCollider2D"}]})");
+    // The row of forty tiles is one outline, not forty boxes.
+    EXPECT_EQ(Obj("Ground")->GetComponent<engine::Collider2D>()->fixtures().size(), 1u);
+    EXPECT_GT(merged.x, 30.f);
+    EXPECT_NEAR(merged.minVx, 8.f, 0.01f);
+    EXPECT_LT(merged.maxAbsVy, 0.05f);
+    EXPECT_NEAR(Pos("Slider").y, 0.5f, 0.02f);
+
+    // The same ground as one box per tile: the slider catches on a seam. This is what the merge avoids.
+    std::string tiles;
+    for (int i = 0; i < 40; ++i)
+        tiles += std::string(i ? ", " : "") + R"({"name": "Tile", "position": [)" + std::to_string(i - 1.5) +
+                 R"(, -0.5, 0], "components": [{"type": "BoxCollider2D"}]})";
+    SlideResult perTile = slide(tiles);
+    EXPECT_LT(perTile.minVx, 4.f);
+    EXPECT_LT(perTile.x, 30.f);
+}
+
+TEST_F(PhysicsTest, MovingTransformsByCodeMovesTheirBodiesAndColliders) {
+    Load(R"([
+      {"name": "Group", "position": [0, 0, 0], "children": [
+        {"name": "Wall", "layer": "Ground", "position": [1, 0, 0], "components": [{"type": "BoxCollider2D"}]},
+        {"name": "Rock", "layer": "Monster", "position": [-1, 0, 0],
+         "components": [{"type": "Rigidbody2D", "gravityScale": 0}, {"type": "CircleCollider2D", "radius": 0.25}]}]}
+    ])");
+    engine::LayerMask ground{1u << E().LayerIndex("Ground")}, monster{1u << E().LayerIndex("Monster")};
+    Frames(3, kStep);
+    engine::Physics& ph = E().physics();
+    ASSERT_TRUE(ph.OverlapCircle({1, 0}, 0.1f, ground));
+
+    // The parent moves: both follow at the next step, though neither was touched itself.
+    Obj("Group")->transform().SetPosition({10, 5, 0});
+    E().Frame(kStep);
+    EXPECT_FALSE(ph.OverlapCircle({1, 0}, 0.1f, ground));
+    EXPECT_TRUE(ph.OverlapCircle({11, 5}, 0.1f, ground));
+    EXPECT_TRUE(ph.OverlapCircle({9, 5}, 0.1f, monster));
+    EXPECT_NEAR(Body("Group/Rock")->position().x, 9.f, 1e-5);
+
+    // The objects themselves move.
+    Obj("Group/Wall")->transform().SetLocalPosition({0, 3, 0});
+    Obj("Group/Rock")->transform().SetPosition({20, 20, 0});
+    E().Frame(kStep);
+    EXPECT_TRUE(ph.OverlapCircle({10, 8}, 0.1f, ground));
+    EXPECT_TRUE(ph.OverlapCircle({20, 20}, 0.1f, monster));
+
+    // Reparenting moves nothing in the world when the world pose is kept, and follows the new parent after.
+    Obj("Group/Rock")->SetParent(nullptr);
+    Frames(2, kStep);
+    EXPECT_NEAR(Body("Rock")->position().x, 20.f, 1e-5);
+    Obj("Group")->transform().SetPosition({0, 0, 0});
+    Frames(2, kStep);
+    EXPECT_NEAR(Body("Rock")->position().x, 20.f, 1e-5);
+    EXPECT_TRUE(ph.OverlapCircle({0, 3}, 0.1f, ground));
+}
+
+TEST_F(PhysicsTest, GravityChangeAtRunTimeWakesRestingBodies) {
+    Load(kFloorAndCrate);
+    Frames(150, kStep);  // three seconds at rest: Box2D has put it to sleep
+    ASSERT_FALSE(Body("Crate")->body()->IsAwake());
+    E().physics().SetGravity({0, 9.81f});
+    Frames(40, kStep);
+    EXPECT_GT(Pos("Crate").y, 2.f);
+}
+
+TEST_F(PhysicsTest, MovePositionReachesTheLastTargetInOneStep) {
+    Load(R"([{"name": "Platform", "position": [0, 0, 0],
+              "components": [{"type": "Rigidbody2D", "bodyType": "Kinematic"}, {"type": "BoxCollider2D", "size": [3, 0.5]}]},
+             {"name": "Rock", "position": [5, 0, 0],
+              "components": [{"type": "Rigidbody2D", "gravityScale": 0}, {"type": "CircleCollider2D"}]}])");
+    Frames(1, kStep);
+    Body("Platform")->MovePosition({1, 1});
+    Body("Platform")->MovePosition({0.5f, -0.25f});  // the last target wins
+    Body("Rock")->SetVelocity({1, 0});
+    Body("Rock")->MovePosition({5, 2});
+    E().Frame(kStep);
+    EXPECT_NEAR(Pos("Platform").x, 0.5f, 1e-4);
+    EXPECT_NEAR(Pos("Platform").y, -0.25f, 1e-4);
+    EXPECT_NEAR(Pos("Rock").y, 2.f, 1e-4);
+    Frames(5, kStep);
+    EXPECT_NEAR(Pos("Platform").x, 0.5f, 1e-4);  // a kinematic body stops at its target
+    EXPECT_NEAR(Body("Rock")->velocity().x, 1.f, 1e-4);  // a dynamic one keeps its own velocity
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// The SDL renderer draws a scene into a plain surface: sprites where their objects are, in
+// sorting order (then scene order), mirrored by a negative scale or flipX, hidden groups left
+// out; tiles with and without pictures; UI images (nine-sliced, pressed), and texts that grow
+// with their element's scale.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/backend/sdl/Renderer.h"
+#include "engine/backend/sdl/TextRenderer.h"
+#include "engine/input/Input.h"
+#include "engine/media/Media.h"
+#include "engine/media/Tilemap.h"
+#include "tests/engine/EngineTestSupport.h"
+
+namespace {
+
+// Tiny sheets with flat colours, so a pixel tells which sprite covers it.
+void WriteFixtureContent(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir / "sprites");
+    auto flat = [](const char* colour) {
+        return std::string("size 2 2\nppu 2\npalette\n  x ") + colour + "\nframe a\n  xx\n  xx\n";
+    };
+    datatest::WriteText(dir / "sprites/red.sprite", flat("#ff0000"));
+    datatest::WriteText(dir / "sprites/blue.sprite", flat("#0000ff"));
+    // Left half red, right half green: shows which way it faces.
+    datatest::WriteText(dir / "sprites/arrow.sprite", "size 2 2\nppu 2\npalette\n  r #ff0000\n  g #00ff00\nframe a\n  rg\n  rg\n");
+    // A button: red when up, blue when down.
+    datatest::WriteText(dir / "sprites/btn.sprite",
+                        "size 2 2\npalette\n  r #ff0000\n  b #0000ff\nframe up\n  rr\n  rr\nframe down\n  bb\n  bb\n");
+    // Nine-slice: red corners, green edges, a blue middle.
+    datatest::WriteText(dir / "sprites/frame.sprite",
+                        "size 3 3\nborder 1 1 1 1\npalette\n  r #ff0000\n  g #00ff00\n  b #0000ff\nframe a\n"
+                        "  rgr\n  gbg\n  rgr\n");
+    datatest::WriteText(dir / "project.json", R"({"layers": ["Default", "Ground"]})");
+}
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Rgb& c) { return o << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
+const Rgb kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
+
+class SdlRendererTest : public enginetest::EngineTest {
+protected:
+    std::filesystem::path ContentDir() const override { return content_.Path(); }
+
+    void SetUp() override {
+        WriteFixtureContent(content_.Path());
+        engine::SpriteStore::Get().Clear();  // sheets are cached by name across engines
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        EngineTest::SetUp();
+    }
+    void TearDown() override {
+        renderer_.reset();
+        if (sdl_) SDL_DestroyRenderer(sdl_);
+        if (surface_) SDL_FreeSurface(surface_);
+        EngineTest::TearDown();
+        engine::SpriteStore::Get().Clear();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // A w x h target; with a camera of size 5 at the origin and h = 100, one unit is 10 pixels
+    // and the world point (x, y) is the pixel (w/2 + 10x, 50 - 10y).
+    void Target(int w, int h) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(surface_, nullptr);
+        sdl_ = SDL_CreateSoftwareRenderer(surface_);
+        ASSERT_NE(sdl_, nullptr) << SDL_GetError();
+        renderer_ = std::make_unique<engine::Renderer>(sdl_);
+        E().input().SetScreenSize(w, h);
+    }
+    void Draw() {
+        renderer_->Draw(E());
+        SDL_RenderPresent(sdl_);
+    }
+    Rgb At(int x, int y) const {
+        const auto* p = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch + x * 4;
+        return {p[0], p[1], p[2]};
+    }
+    // The width of the run of pixels unlike the background on row y.
+    int InkWidth(int y, Rgb background) const {
+        int first = -1, last = -1;
+        for (int x = 0; x < surface_->w; ++x)
+            if (!(At(x, y) == background)) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        return first < 0 ? 0 : last - first + 1;
+    }
+
+    datatest::TempFolder content_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<engine::Renderer> renderer_;
+};
+
+const char* kCamera = R"({"name": "Main Camera", "position": [0, 0, -10],
+                          "components": [{"type": "Camera", "background": "#000000"}]})";
+
+TEST_F(SdlRendererTest, SpritesAtTheirPlaceInOrderMirroredAndHiddenGroupsLeftOut) {
+    Target(200, 100);
+    Load(std::string("[") + kCamera + R"(,
+      {"name": "Left", "position": [-5, 0, 0], "components": [{"type": "SpriteRenderer", "sprite": "sprites/blue"}]},
+      {"name": "Top", "components": [{"type": "SpriteRenderer", "sprite": "sprites/red", "sortingOrder": 2}]},
+      {"name": "Under", "components": [{"type": "SpriteRenderer", "sprite": "sprites/blue", "sortingOrder": 1}]},
+      {"name": "First", "position": [0, 3, 0], "components": [{"type": "SpriteRenderer", "sprite": "sprites/blue"}]},
+      {"name": "Second", "position": [0, 3, 0], "components": [{"type": "SpriteRenderer", "sprite": "sprites/red"}]},
+      {"name": "Plain", "position": [-5, -3, 0], "components": [{"type": "SpriteRenderer", "sprite": "sprites/arrow"}]},
+      {"name": "Mirrored", "position": [5, 3, 0], "scale": [-1, 1, 1],
+       "components": [{"type": "SpriteRenderer", "sprite": "sprites/arrow"}]},
+      {"name": "Flipped", "position": [5, -3, 0],
+       "components": [{"type": "SpriteRenderer", "sprite": "sprites/arrow", "flipX": true}]},
+      {"name": "Turned", "position": [-5, 3, 0], "rotation": 45,
+       "components": [{"type": "SpriteRenderer", "sprite": "sprites/blue"}]},
+      {"name": "Group", "active": false, "children": [
+        {"name": "Inside", "position": [5, 0, 0], "components": [{"type": "SpriteRenderer", "sprite": "sprites/red"}]}]},
+      {"name": "Shown", "children": [
+        {"name": "Off", "position": [-8, 3, 0], "active": false,
+         "components": [{"type": "SpriteRenderer", "sprite": "sprites/red"}]}]}
+    ])");
+    Draw();
+    // A 1x1-unit sprite covers 10x10 pixels around its object.
+    EXPECT_EQ(At(50, 50), kBlue);
+    EXPECT_EQ(At(44, 50), kBlack);
+    EXPECT_EQ(At(56, 50), kBlack);
+    EXPECT_EQ(At(100, 50), kRed) << "sorting order beats scene order";
+    EXPECT_EQ(At(100, 20), kRed) << "the later object wins a tie";
+    EXPECT_EQ(At(47, 80), kRed);
+    EXPECT_EQ(At(53, 80), kGreen);
+    EXPECT_EQ(At(147, 20), kGreen) << "a negative scale mirrors the sprite";
+    EXPECT_EQ(At(153, 20), kRed);
+    EXPECT_EQ(At(147, 80), kGreen) << "flipX mirrors the sprite";
+    EXPECT_EQ(At(153, 80), kRed);
+    EXPECT_EQ(At(50, 14), kBlue) << "a turned sprite reaches past its upright square";
+    EXPECT_EQ(At(54, 16), kBlack) << "and leaves that square's corners empty";
+    EXPECT_EQ(At(150, 50), kBlack) << "a child of an inactive object is not drawn";
+    EXPECT_EQ(At(20, 20), kBlack) << "an inactive child is not drawn";
+
+    // The camera's object moves the view.
+    Obj("Main Camera")->transform().SetPosition({-5, 0, -10});
+    Draw();
+    EXPECT_EQ(At(100, 50), kBlue);
+}
+
+TEST_F(SdlRendererTest, TilesFromTheirSpritesOrAPlainBlock) {
+    Target(200, 100);
+    // Bottom-left corner at (-2, -1); the top row is listed first.
+    Load(std::string("[") + kCamera + R"(,
+      {"name": "Tiles", "position": [-2, -1, 0],
+       "components": [{"type": "Tilemap", "rows": ["R.#", "BBB"],
+                       "tiles": {"R": "sprites/red", "B": "sprites/blue"}}]}
+    ])");
+    Draw();
+    EXPECT_EQ(At(85, 55), kBlue);   // cell (0, 0): world (-1.5, -0.5)
+    EXPECT_EQ(At(105, 55), kBlue);  // cell (2, 0)
+    EXPECT_EQ(At(85, 45), kRed);    // cell (0, 1)
+    EXPECT_EQ(At(95, 45), kBlack);  // '.' is empty
+    Rgb plain = At(105, 45);        // '#' has no sprite: the default block
+    EXPECT_FALSE(plain == kBlack);
+    EXPECT_FALSE(plain == kBlue);
+
+    // A tile broken by the game disappears.
+    ASSERT_TRUE(Obj("Tiles")->GetComponent<engine::Tilemap>()->ClearAt({-1.5f, 0.5f}));
+    Draw();
+    EXPECT_EQ(At(85, 45), kBlack);
+}
+
+TEST_F(SdlRendererTest, UiImagesNineSliceAndPressedButtons) {
+    Target(960, 540);  // the reference size: UI pixels are screen pixels
+    Load(std::string("[") + kCamera + R"(,
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Plain", "components": [
+          {"type": "UIRect", "anchor": [0, 0], "offset": [100, 100], "size": [40, 40]},
+          {"type": "Image", "color": "#00ff00"}]},
+        {"name": "Frame", "components": [
+          {"type": "UIRect", "anchor": [0, 0], "offset": [400, 100], "size": [90, 60]},
+          {"type": "Image", "sprite": "sprites/frame"}]},
+        {"name": "Button", "components": [
+          {"type": "UIRect", "anchor": [0, 0], "offset": [700, 100], "size": [40, 40]},
+          {"type": "Image", "sprite": "sprites/btn#up"}, {"type": "Button"}]},
+        {"name": "Group", "active": false, "children": [
+          {"name": "Cover", "components": [
+            {"type": "UIRect", "stretch": true}, {"type": "Image", "color": "#ffffff"}]}]}]}
+    ])");
+    Draw();
+    // Screen y grows downward: a rect centred 100 px above the bottom is centred at row 440.
+    EXPECT_EQ(At(100, 440), kGreen);
+    EXPECT_EQ(At(79, 440), kBlack);
+    // The nine-slice keeps its corners and edges at their size and stretches the middle.
+    int left = 400 - 45, top = 440 - 30;
+    // Two screen pixels per sprite pixel at this screen height.
+    EXPECT_EQ(At(left, top), kRed);
+    EXPECT_EQ(At(left + 1, top + 1), kRed);
+    EXPECT_EQ(At(left + 3, top), kGreen);
+    EXPECT_EQ(At(left, top + 3), kGreen);
+    EXPECT_EQ(At(left + 45, top), kGreen);
+    EXPECT_EQ(At(left, top + 30), kGreen);
+    EXPECT_EQ(At(left + 45, top + 30), kBlue);
+    EXPECT_EQ(At(left + 89, top + 59), kRed);
+    EXPECT_EQ(At(700, 440), kRed);
+
+    Obj("Canvas/Button")->GetComponent<engine::Button>()->pressed = true;
+    Draw();
+    EXPECT_EQ(At(700, 440), kBlue) << "a pressed button shows its sheet's down frame";
+}
+
+TEST_F(SdlRendererTest, TextGrowsWithItsElementsScale) {
+    if (!std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    Target(960, 540);
+    Load(std::string("[") + kCamera + R"(,
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Label", "components": [
+          {"type": "UIRect", "anchor": [0.5, 0.5], "size": [600, 200]},
+          {"type": "Text", "text": "HHHH", "fontSize": 40, "outline": false}]}]}
+    ])");
+    Draw();
+    int plain = InkWidth(270, kBlack);
+    ASSERT_GT(plain, 40);
+    Obj("Canvas/Label")->transform().SetLocalScale({2, 2, 1});
+    Draw();
+    int doubled = InkWidth(270, kBlack);
+    EXPECT_NEAR(static_cast<double>(doubled) / plain, 2.0, 0.2);
+}
+
+TEST(SdlTextFaces, CjkTextPicksTheCjkFace) {
+    struct Case {
+        const char* text;
+        bool cjk;
+    } cases[] = {{"Trapline 12", false}, {"Größe", false}, {"Привет", false}, {"你好", true},
+                 {"Score: 分数", true},   {"スコア", true}, {"점수", true},     {"", false}};
+    for (const Case& c : cases) EXPECT_EQ(engine::TextRenderer::NeedsCjk(c.text), c.cjk) << c.text;
+}
+
+}  // namespace
