@@ -149,26 +149,31 @@ std::string DumpJson(Engine& e) {
     return d.dump(1, ' ', false, Json::error_handler_t::replace);
 }
 
+EngineConfig ConfigFor(const RunOptions& o, bool headless) {
+    EngineConfig cfg;
+    cfg.dataDir = o.dataDir;
+    cfg.exeDir = o.exeDir;
+    cfg.seed = o.seed;
+    cfg.headless = headless;
+    return cfg;
+}
+
+bool LoadReplayOption(const RunOptions& o, std::optional<Replay>& replay) {
+    if (o.replay.empty()) return true;
+    std::string err;
+    replay = Replay::Load(o.replay, &err);
+    if (!replay) std::cerr << "bad replay: " << err << "\n";
+    return replay.has_value();
+}
+
 int RunHeadless(const RunOptions& o) {
     if (!o.log.empty() && !Log::SetFile(o.log)) {
         std::cerr << "cannot write the log file " << o.log << "\n";
         return 2;
     }
     std::optional<Replay> replay;
-    if (!o.replay.empty()) {
-        std::string err;
-        replay = Replay::Load(o.replay, &err);
-        if (!replay) {
-            std::cerr << "bad replay: " << err << "\n";
-            return 2;
-        }
-    }
-    EngineConfig cfg;
-    cfg.dataDir = o.dataDir;
-    cfg.exeDir = o.exeDir;
-    cfg.seed = o.seed;
-    cfg.headless = true;
-    Engine engine(cfg);
+    if (!LoadReplayOption(o, replay)) return 2;
+    Engine engine(ConfigFor(o, true));
     if (!engine.SceneExists(o.scene)) {
         std::cerr << "no scene named \"" << o.scene << "\"; known scenes:";
         for (auto& s : engine.KnownScenes()) std::cerr << " " << s;

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/headless/Replay.h"
+#include "engine/core/Engine.h"
+
 namespace engine {
 
 class Engine;
@@ -30,6 +33,12 @@ std::string UsageText();
 
 // Writes the state of the engine as JSON: frame, time, scene, timeScale, prefs, files, objects.
 std::string DumpJson(Engine& e);
+
+// The engine settings the options ask for (data folder, seed, where the executable lives).
+EngineConfig ConfigFor(const RunOptions& o, bool headless);
+// Loads --replay when one is given. Returns false, having said why on stderr, when it cannot be
+// read or holds a bad line (the caller exits with code 2).
+bool LoadReplayOption(const RunOptions& o, std::optional<Replay>& replay);
 
 // The headless runner; returns the process exit code (2 for bad input).
 int RunHeadless(const RunOptions& o);

@@ -63,21 +63,9 @@ std::string SavePng(SDL_Renderer* r, const std::string& file) {
 int RunWindowed(const RunOptions& o) {
     RegisterSdlTypes();
     std::optional<Replay> replay;
-    if (!o.replay.empty()) {
-        std::string err;
-        replay = Replay::Load(o.replay, &err);
-        if (!replay) {
-            std::cerr << "bad replay: " << err << "\n";
-            return 2;
-        }
-    }
+    if (!LoadReplayOption(o, replay)) return 2;
 
-    EngineConfig cfg;
-    cfg.dataDir = o.dataDir;
-    cfg.exeDir = o.exeDir;
-    cfg.seed = o.seed;
-    cfg.headless = false;
-    Engine engine(cfg);
+    Engine engine(ConfigFor(o, false));
     // The log goes to the terminal and to a file: the one asked for, else one in the data folder.
     std::filesystem::path logFile = o.log.empty() ? engine.data().Root() / "trapline.log" : std::filesystem::path(o.log);
     if (o.log.empty()) {
