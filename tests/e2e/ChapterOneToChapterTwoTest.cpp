@@ -12,10 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/DataTestSupport.h"
-
-#ifndef TRAPLINE_BINARY
-#error "TRAPLINE_BINARY must name the game executable"
-#endif
+#include "tests/support/GameRun.h"
 
 namespace {
 
@@ -23,7 +20,7 @@ using nlohmann::json;
 
 // The route replay of the sandbox scene, moved to start `offset` frames later.
 std::string ShiftedRoute(long offset) {
-    std::ifstream in(std::filesystem::path(TRAPLINE_TEST_FIXTURES).parent_path() / "e2e" / "data" / "route_one.replay");
+    std::ifstream in(gamerun::RouteReplay());
     std::ostringstream out;
     std::string line;
     while (std::getline(in, line)) {
@@ -49,14 +46,10 @@ TEST(ChapterOneToChapterTwo, TitleSelectRouteGoalAndNextChapter) {
         // The house at x 118 is reached near frame 2560; the success panel is up by 2760.
         "2760 press UISuccess.start\n";
     datatest::WriteText(dir / "run.replay", replay);
-    std::ostringstream cmd;
-    cmd << '"' << TRAPLINE_BINARY << "\" --headless --scene Start --frames 2790 --data-dir \""
-        << (dir / "data").string() << "\" --replay \"" << (dir / "run.replay").string() << "\" --log \""
-        << (dir / "log.txt").string() << "\" --dump \"" << (dir / "dump.json").string() << "\" 2>\""
-        << (dir / "stderr.txt").string() << '"';
-    ASSERT_EQ(std::system(cmd.str().c_str()), 0) << datatest::ReadText(dir / "stderr.txt");
+    gamerun::Result run = gamerun::Run("Start", 2790, dir / "data", dir / "run.replay", dir.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
 
-    const std::string log = datatest::ReadText(dir / "log.txt");
+    const std::string& log = run.log;
     EXPECT_EQ(log.find("replay line"), std::string::npos) << "a replayed press found no button";
     // Both flags wrote their checkpoints on the way, in order, and the goal showed the panel.
     size_t two = log.find(R"("name":"NodeTwo","tag":"1","x":56.0)");
@@ -68,8 +61,8 @@ TEST(ChapterOneToChapterTwo, TitleSelectRouteGoalAndNextChapter) {
     EXPECT_LT(two, three);
     EXPECT_LT(three, success);
 
-    json dump = json::parse(datatest::ReadText(dir / "dump.json"), nullptr, false);
-    ASSERT_FALSE(dump.is_discarded());
+    const json& dump = run.dump;
+    ASSERT_FALSE(dump.is_null());
     EXPECT_EQ(dump.value("scene", ""), "SceneTwo");
     EXPECT_EQ(dump["prefs"].value("level_max_num", -1), 2);
     EXPECT_EQ(dump["prefs"].value("level_num", -1), 2);

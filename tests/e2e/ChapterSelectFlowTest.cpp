@@ -10,10 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/DataTestSupport.h"
-
-#ifndef TRAPLINE_BINARY
-#error "TRAPLINE_BINARY must name the game executable"
-#endif
+#include "tests/support/GameRun.h"
 
 namespace {
 
@@ -28,16 +25,13 @@ TEST(ChapterSelectFlowTest, BeginChooseChapterOneAndStart) {
                         "1 press StartController.beginGame\n"
                         "3 click Canvas/BgPanel/Panel/LevelOne\n"
                         "3 press StartMenu.ok\n");
-    std::ostringstream cmd;
-    cmd << '"' << TRAPLINE_BINARY << "\" --headless --scene Start --frames 5 --data-dir \"" << (dir / "data").string()
-        << "\" --replay \"" << (dir / "flow.replay").string() << "\" --log \"" << (dir / "log.txt").string()
-        << "\" --dump \"" << (dir / "dump.json").string() << "\" 2>\"" << (dir / "stderr.txt").string() << '"';
-    ASSERT_EQ(std::system(cmd.str().c_str()), 0) << datatest::ReadText(dir / "stderr.txt");
+    gamerun::Result run = gamerun::Run("Start", 5, dir / "data", dir / "flow.replay", dir.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
 
-    const std::string log = datatest::ReadText(dir / "log.txt");
+    const std::string& log = run.log;
     EXPECT_EQ(log.find("replay line"), std::string::npos) << log;  // every press found its button
-    json dump = json::parse(datatest::ReadText(dir / "dump.json"), nullptr, false);
-    ASSERT_FALSE(dump.is_discarded());
+    const json& dump = run.dump;
+    ASSERT_FALSE(dump.is_null());
     ASSERT_TRUE(dump["files"].contains("LevelOne.json")) << dump["files"].dump();
     EXPECT_EQ(dump["files"]["LevelOne.json"].get<std::string>(),
               R"({"type":"LevelOne","name":"NodeOne","tag":"1","x":-7.17,"y":0.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})");

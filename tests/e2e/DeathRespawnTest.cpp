@@ -13,10 +13,7 @@
 
 #include "engine/core/Engine.h"
 #include "tests/engine/DataTestSupport.h"
-
-#ifndef TRAPLINE_BINARY
-#error "TRAPLINE_BINARY must name the game executable"
-#endif
+#include "tests/support/GameRun.h"
 
 namespace {
 
@@ -50,26 +47,15 @@ protected:
     json Run(const std::string& replay, int frames, std::vector<std::string>& logLines) {
         const fs::path replayFile = dir_ / "run.replay";
         datatest::WriteText(replayFile, replay);
-        const fs::path dumpFile = dir_ / "dump.json", logFile = dir_ / "log.txt", errFile = dir_ / "stderr.txt";
-        std::ostringstream cmd;
-        cmd << '"' << TRAPLINE_BINARY << "\" --headless --scene SceneOne --frames " << frames << " --data-dir \""
-            << dataDir().string() << "\" --replay \"" << replayFile.string() << "\" --log \"" << logFile.string()
-            << "\" --dump \"" << dumpFile.string() << "\" 2>\"" << errFile.string() << '"';
-        const int rc = std::system(cmd.str().c_str());
-        EXPECT_EQ(rc, 0) << datatest::ReadText(errFile);
-        std::istringstream lines(datatest::ReadText(logFile));
+        gamerun::Result r = gamerun::Run("SceneOne", frames, dataDir(), replayFile, dir_.Path());
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        std::istringstream lines(r.log);
         for (std::string l; std::getline(lines, l);) logLines.push_back(l);
-        json d = json::parse(datatest::ReadText(dumpFile), nullptr, false);
-        EXPECT_FALSE(d.is_discarded());
-        return d.is_discarded() ? json() : d;
+        EXPECT_FALSE(r.dump.is_null());
+        return r.dump;
     }
 
-    static json Object(const json& dump, const std::string& path) {
-        if (!dump.contains("objects")) return json();
-        for (const json& o : dump["objects"])
-            if (o.value("path", "") == path) return o;
-        return json();
-    }
+    static json Object(const json& dump, const std::string& path) { return gamerun::Object(dump, path); }
 
     static int Count(const std::vector<std::string>& lines, const std::string& prefix) {
         int n = 0;

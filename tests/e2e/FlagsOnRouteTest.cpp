@@ -11,17 +11,14 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/engine/DataTestSupport.h"
-
-#ifndef TRAPLINE_BINARY
-#error "TRAPLINE_BINARY must name the game executable"
-#endif
+#include "tests/support/GameRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-fs::path RouteReplay() { return fs::path(TRAPLINE_TEST_FIXTURES).parent_path() / "e2e" / "data" / "route_one.replay"; }
+using gamerun::RouteReplay;
 
 class FlagsOnRoute : public ::testing::Test {
 protected:
@@ -32,18 +29,10 @@ protected:
         const fs::path data = dir_ / ("data" + run);
         fs::create_directories(data);
         datatest::WriteText(data / "preferences.store", R"({"ints":{"level_num":1},"strings":{}})");
-        const fs::path dumpFile = dir_ / ("dump" + run + ".json");
-        const fs::path errFile = dir_ / ("stderr" + run + ".txt");
-        std::ostringstream cmd;
-        cmd << '"' << TRAPLINE_BINARY << "\" --headless --scene RouteOne --frames " << frames << " --data-dir \""
-            << data.string() << "\" --replay \"" << RouteReplay().string() << "\" --log \""
-            << (dir_ / ("log" + run + ".txt")).string() << "\" --dump \"" << dumpFile.string() << "\" 2>\""
-            << errFile.string() << '"';
-        const int rc = std::system(cmd.str().c_str());
-        EXPECT_EQ(rc, 0) << datatest::ReadText(errFile);
-        json d = json::parse(datatest::ReadText(dumpFile), nullptr, false);
-        EXPECT_FALSE(d.is_discarded());
-        return d.is_discarded() ? json::object() : d;
+        gamerun::Result r = gamerun::Run("RouteOne", frames, data, RouteReplay(), dir_.Path(), run);
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        EXPECT_FALSE(r.dump.is_null());
+        return r.dump.is_null() ? json::object() : r.dump;
     }
 
     static bool HasObject(const json& dump, const std::string& path) {

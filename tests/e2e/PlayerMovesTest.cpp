@@ -11,10 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/engine/DataTestSupport.h"
-
-#ifndef TRAPLINE_BINARY
-#error "TRAPLINE_BINARY must name the game executable"
-#endif
+#include "tests/support/GameRun.h"
 
 namespace {
 
@@ -28,30 +25,17 @@ protected:
     // Runs SceneOne for `frames` frames with the replay text; returns the dump, or null on failure.
     json Run(const std::string& replay, int frames) {
         const fs::path replayFile = dir_ / ("replay" + std::to_string(runs_) + ".txt");
-        const fs::path dumpFile = dir_ / ("dump" + std::to_string(runs_) + ".json");
-        const fs::path logFile = dir_ / ("log" + std::to_string(runs_) + ".txt");
-        const fs::path dataDir = dir_ / ("data" + std::to_string(runs_));
-        ++runs_;
+        const std::string run = std::to_string(runs_++);
         datatest::WriteText(replayFile, replay);
-        std::ostringstream cmd;
-        cmd << '"' << TRAPLINE_BINARY << "\" --headless --scene SceneOne --frames " << frames << " --data-dir \""
-            << dataDir.string() << "\" --replay \"" << replayFile.string() << "\" --log \"" << logFile.string()
-            << "\" --dump \"" << dumpFile.string() << "\" 2>\"" << (dir_ / "stderr.txt").string() << '"';
-        int rc = std::system(cmd.str().c_str());
-        EXPECT_EQ(rc, 0) << datatest::ReadText(dir_ / "stderr.txt");
-        log_ = datatest::ReadText(logFile);
-        json d = json::parse(datatest::ReadText(dumpFile), nullptr, false);
-        EXPECT_FALSE(d.is_discarded());
-        return d.is_discarded() ? json() : d;
+        gamerun::Result r = gamerun::Run("SceneOne", frames, dir_ / ("data" + run), replayFile, dir_.Path(), run);
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        log_ = r.log;
+        EXPECT_FALSE(r.dump.is_null());
+        return r.dump;
     }
 
     // The dumped object at `path`, or null.
-    static json Object(const json& dump, const std::string& path) {
-        if (!dump.contains("objects")) return json();
-        for (const json& o : dump["objects"])
-            if (o.value("path", "") == path) return o;
-        return json();
-    }
+    static json Object(const json& dump, const std::string& path) { return gamerun::Object(dump, path); }
     static float X(const json& o) { return o["position"][0].get<float>(); }
     static float Y(const json& o) { return o["position"][1].get<float>(); }
 

@@ -11,10 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/engine/DataTestSupport.h"
-
-#ifndef TRAPLINE_BINARY
-#error "TRAPLINE_BINARY must name the game executable"
-#endif
+#include "tests/support/GameRun.h"
 
 namespace {
 
@@ -22,33 +19,20 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // The full run, kept beside this test.
-fs::path RouteReplay() { return fs::path(TRAPLINE_TEST_FIXTURES).parent_path() / "e2e" / "data" / "route_one.replay"; }
+using gamerun::RouteReplay;
 
 class RouteOneTest : public ::testing::Test {
 protected:
     // Runs RouteOne for `frames` frames with the replay file; returns the dump, or null on failure.
     json Run(const fs::path& replay, int frames) {
         const std::string run = std::to_string(runs_++);
-        const fs::path dumpFile = dir_ / ("dump" + run + ".json");
-        const fs::path errFile = dir_ / ("stderr" + run + ".txt");
-        std::ostringstream cmd;
-        cmd << '"' << TRAPLINE_BINARY << "\" --headless --scene RouteOne --frames " << frames << " --data-dir \""
-            << (dir_ / ("data" + run)).string() << "\" --replay \"" << replay.string() << "\" --log \""
-            << (dir_ / ("log" + run + ".txt")).string() << "\" --dump \"" << dumpFile.string() << "\" 2>\""
-            << errFile.string() << '"';
-        const int rc = std::system(cmd.str().c_str());
-        EXPECT_EQ(rc, 0) << datatest::ReadText(errFile);
-        json d = json::parse(datatest::ReadText(dumpFile), nullptr, false);
-        EXPECT_FALSE(d.is_discarded());
-        return d.is_discarded() ? json() : d;
+        gamerun::Result r = gamerun::Run("RouteOne", frames, dir_ / ("data" + run), replay, dir_.Path(), run);
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        EXPECT_FALSE(r.dump.is_null());
+        return r.dump;
     }
 
-    static json Object(const json& dump, const std::string& path) {
-        if (!dump.contains("objects")) return json();
-        for (const json& o : dump["objects"])
-            if (o.value("path", "") == path) return o;
-        return json();
-    }
+    static json Object(const json& dump, const std::string& path) { return gamerun::Object(dump, path); }
 
     datatest::TempFolder dir_;
     int runs_ = 0;
