@@ -140,8 +140,15 @@ async function main() {
     const begin = await where('Canvas/BeginButton');
     check(begin.css[0] === viewport.width && begin.css[1] === viewport.height, 'the canvas fills the viewport', JSON.stringify(begin.css));
 
+    // Sound waits for the first touch (the browser's rule), then plays.
+    const audioState = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none');
+    const silentBefore = await audioState();
+
     // Play, chapter one, Start.
     await tapObject('Canvas/BeginButton');
+    const audioAfter = await waitFor('sound starts on the first touch', async () => (await audioState()) === 'running' && 'running', 3000).catch(() => audioState());
+    // (Headless Chromium does not hold sound back before a gesture, so only "after" is checked.)
+    check(audioAfter === 'running', 'sound plays after the first touch', `${silentBefore} -> ${audioAfter}`);
     await scene('StartMenu');
     await sleep(300);
     await shot('web-chapter-select.png');
@@ -186,6 +193,48 @@ async function main() {
     check(highest > startY + 0.5, 'the player jumps while walking', `y ${startY.toFixed(2)} -> highest ${highest.toFixed(2)}`);
     check(during.scene === 'SceneOne' && stickStillHeld.stick, 'two fingers at once keep the chapter running');
     figures.chapterFrame = stats;
+
+    // The keyboard still walks on a desktop browser.
+    const x0 = object(await dump(), 'Player').position[0];
+    await page.keyboard.down('ArrowRight');
+    await sleep(400);
+    await page.keyboard.up('ArrowRight');
+    const x1 = object(await dump(), 'Player').position[0];
+    check(x1 > x0 + 0.3, 'the Right key walks', `x ${x0.toFixed(2)} -> ${x1.toFixed(2)}`);
+
+    // Hidden, the game stands still and the sound is held; shown again, both go on.
+    const setHidden = (hidden) => page.evaluate((hidden) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    await sleep(100);
+    const frameHidden = (await dump()).frame;
+    await sleep(400);
+    const stillHidden = (await dump()).frame;
+    const audioHidden = await audioState();
+    await setHidden(false);
+    await sleep(400);
+    const frameShown = (await dump()).frame;
+    const audioShown = await audioState();
+    check(stillHidden === frameHidden && frameShown > stillHidden, 'no game time passes while the page is hidden', `frames ${frameHidden}, ${stillHidden}, then ${frameShown}`);
+    check(audioHidden === 'suspended' && audioShown === 'running', 'sound is held while hidden', `${audioHidden} -> ${audioShown}`);
+
+    // Turned upright: the canvas follows, and the page suggests turning the phone back.
+    const upright = { ...viewport, width: viewport.height, height: viewport.width, isLandscape: false };
+    await page.emulate({ viewport: upright, userAgent: await page.evaluate(() => navigator.userAgent) });
+    const rotated = await waitFor('the canvas follows the rotation', async () => {
+      const w = await where();
+      return w.css[0] === upright.width && w.css[1] === upright.height && w;
+    }, 3000).catch(() => null);
+    const hint = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
+    check(rotated !== null, 'the canvas follows the rotation', JSON.stringify(rotated?.css));
+    check(hint !== 'none', 'upright, the page suggests landscape', hint);
+    if (shots) await shot('web-upright.png');
+    await page.emulate({ viewport, userAgent: await page.evaluate(() => navigator.userAgent) });
+    const back = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
+    check(back === 'none', 'sideways again, the suggestion goes', back);
 
     // Memory: the wasm heap and the page's process.
     figures.wasmHeapMiB = +(await page.evaluate(() => Module.HEAP8.length / 1048576)).toFixed(1);

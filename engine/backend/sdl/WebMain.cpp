@@ -41,7 +41,7 @@ struct Page {
     // Figures for the page: frames drawn, and time spent in the game's own work.
     bool shown = false;
     long drawn = 0;
-    double workMs = 0, drawMs = 0, worstMs = 0;
+    double workMs = 0, drawMs = 0, worstMs = 0, since = 0;
     std::string reply;  // the text the last hook call returned
 };
 
@@ -147,6 +147,7 @@ int RunInBrowser(const RunOptions& o) {
     page->input = std::make_unique<SdlInput>(engine.input());
     UpdateSizes(*page);
     page->clock.Tick(engine, NowMs() / 1000.0, true);  // starts the clock
+    page->since = NowMs();
     gPage = page.release();
     emscripten_set_visibilitychange_callback(gPage, EM_FALSE, OnVisibility);
     // 0 frames per second: the browser's own frame callback, so no frame is drawn while the
@@ -189,14 +190,14 @@ EMSCRIPTEN_KEEPALIVE const char* trapline_where(const char* path) {
     return p.reply.c_str();
 }
 
-// Frames drawn and the time spent in them (game steps and drawing; the browser's own
-// compositing not included).
+// Frames drawn since the start (or the last reset), the seconds that took, and the time spent
+// in them (game steps and drawing; the browser's own compositing not included).
 EMSCRIPTEN_KEEPALIVE const char* trapline_stats() {
     if (!engine::gPage) return "";
     engine::Page& p = *engine::gPage;
     double n = p.drawn > 0 ? static_cast<double>(p.drawn) : 1;
     p.reply = nlohmann::json{{"frames", p.drawn}, {"msPerFrame", p.workMs / n}, {"msDrawing", p.drawMs / n},
-                             {"worstMs", p.worstMs}, {"scene", p.engine->SceneName()}}
+                             {"worstMs", p.worstMs}, {"seconds", (engine::NowMs() - p.since) / 1000.0}, {"scene", p.engine->SceneName()}}
                   .dump();
     return p.reply.c_str();
 }
@@ -205,6 +206,7 @@ EMSCRIPTEN_KEEPALIVE const char* trapline_stats() {
 EMSCRIPTEN_KEEPALIVE void trapline_stats_reset() {
     if (!engine::gPage) return;
     engine::gPage->drawn = 0;
+    engine::gPage->since = engine::NowMs();
     engine::gPage->workMs = engine::gPage->drawMs = engine::gPage->worstMs = 0;
 }
 }
