@@ -6,7 +6,10 @@
 # Exits with 3 when the toolchain or the browser cannot be installed here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/web.sh
+TRAPLINE_WEB_TARGETS=charconv_check bash scripts/web.sh
+# The browser's C++ library stand-ins against the desktop's results.
+# (node's own fetch would try to fetch the wasm file by path: this emscripten expects it off.)
+node --no-experimental-fetch build-web/tests/web/charconv_check.js
 
 if ! dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q "install ok installed"; then
   SUDO=""

@@ -64,7 +64,7 @@ werror=OFF
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRAPLINE_WERROR=$werror \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
-cmake --build build-web --target trapline
+cmake --build build-web --target trapline ${TRAPLINE_WEB_TARGETS:-}
 out=build-web/app
 echo "The page: $out/index.html"
 

@@ -54,7 +54,7 @@ template <class T>
 to_chars_result Shortest(char* first, char* last, T value) {
     const int p = ShortestPrecision(value);
     char sci[64], fixed[400];
-    Print(sci, sci + sizeof sci, "%.*e", p, value);
+    std::snprintf(sci, sizeof sci, "%.*e", p, static_cast<double>(value));
     const size_t sciLen = std::strlen(sci);
     // The same digits without exponent: as many decimals as the exponent leaves.
     const int exponent = std::atoi(std::strchr(sci, 'e') + 1);
