@@ -6,6 +6,9 @@
 
 #include "engine/backend/headless/Runner.h"
 #include "engine/backend/sdl/Window.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/backend/sdl/WebMain.h"
+#endif
 #include "game/GameTypes.h"
 
 int main(int argc, char** argv) {
@@ -21,9 +24,17 @@ int main(int argc, char** argv) {
         std::cerr << "trapline: " << error << "\n" << engine::UsageText();
         return 2;
     }
+    game::RegisterGameTypes();
+#ifdef __EMSCRIPTEN__
+    // In the page the content is packed at /content, and the data folder is the one the page
+    // keeps in browser storage.
+    options->exeDir = "/";
+    options->dataDir = "/data";
+    return engine::RunInBrowser(*options);
+#else
     std::error_code ec;
     auto exe = std::filesystem::canonical("/proc/self/exe", ec);
     if (!ec) options->exeDir = exe.parent_path().string();
-    game::RegisterGameTypes();
     return options->headless ? engine::RunHeadless(*options) : engine::RunWindowed(*options);
+#endif
 }

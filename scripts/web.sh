@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Builds the game for the browser into build-web/ (index.html, its script, its wasm, and
+# index.data with the content), installing what is missing.
+#   ./scripts/web.sh          build
+#   ./scripts/web.sh serve    build, then serve build-web/ to the local network (port
+#                             TRAPLINE_WEB_PORT, default 8080) for a phone to open
+# The libraries are built once from Debian's source packages and kept in
+# ${XDG_CACHE_HOME:-~/.cache}/trapline-web/, one folder per set of versions.
+# Exits with 3 when the toolchain cannot be installed here.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode="${1:-build}"
+case "$mode" in build|serve) ;; *) echo "usage: $0 [serve]" >&2; exit 2 ;; esac
+
+SUDO=""
+if [ "$(id -u)" != "0" ]; then
+  command -v sudo >/dev/null 2>&1 || { echo "web: need root or sudo to install the web toolchain" >&2; exit 3; }
+  SUDO="sudo"
+fi
+need=()
+for p in emscripten cmake ninja-build dpkg-dev python3 fonts-dejavu-core; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+done
+# apt-get source needs source lines beside the binary ones (same archives and keys).
+srcs=/etc/apt/sources.list.d/trapline-src.sources
+updated=0
+if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+  [ -f /etc/apt/sources.list.d/debian.sources ] || { echo "no /etc/apt/sources.list.d/debian.sources to take source lines from" >&2; exit 1; }
+  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $SUDO tee "$srcs" >/dev/null
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -q >/dev/null || { echo "web: cannot read the package lists" >&2; exit 3; }
+  updated=1
+fi
+if [ ${#need[@]} -gt 0 ]; then
+  echo "Installing missing packages: ${need[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  [ $updated = 1 ] || $SUDO apt-get -o DPkg::Lock::Timeout=600 update -q >/dev/null
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${need[@]}" \
+    || { echo "web: cannot install the web toolchain (${need[*]})" >&2; exit 3; }
+fi
+
+# Emscripten's tools run on node and python. Debian's optimizer needs Debian's acorn, which a
+# node from elsewhere on PATH does not see; another python3 first on PATH is slower and may lack
+# what emscripten needs.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+export EMSDK_PYTHON=/usr/bin/python3
+
+# The libraries, keyed by the toolchain, the package versions and the recipe.
+versions="emscripten=$(dpkg-query -W -f='${Version}' emscripten)"
+for p in libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfreetype-dev libbox2d-dev nlohmann-json3-dev; do
+  versions+=" $p=$(apt-cache policy "$p" | awk '/Candidate:/ {print $2}')"
+done
+key=$( (echo "$versions"; cat scripts/web-libs.sh) | sha256sum | cut -c1-16)
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/trapline-web"
+prefix="$cache/$key"
+if [ ! -f "$prefix/.done" ]; then
+  mkdir -p "$cache"
+  echo "Building the web libraries into $prefix (once for these versions)"
+  bash scripts/web-libs.sh "$prefix"
+  echo "$versions" >"$prefix/.done"
+fi
+
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRAPLINE_WERROR=$werror \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
+cmake --build build-web --target trapline ${TRAPLINE_WEB_TARGETS:-}
+out=build-web/app
+echo "The page: $out/index.html"
+
+if [ "$mode" = serve ]; then
+  port="${TRAPLINE_WEB_PORT:-8080}"
+  echo "Serving $out on port $port (Ctrl-C stops). Open on a phone on the same network:"
+  for ip in $(hostname -I 2>/dev/null); do
+    case "$ip" in *:*) ;; *) echo "  http://$ip:$port/" ;; esac
+  done
+  echo "  http://localhost:$port/ (this machine)"
+  # Only the built page is served, read-only.
+  exec /usr/bin/python3 -m http.server "$port" --bind 0.0.0.0 --directory "$out"
+fi
