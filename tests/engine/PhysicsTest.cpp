@@ -364,4 +364,24 @@ TEST_F(PhysicsTest, MovePositionReachesTheLastTargetInOneStep) {
     EXPECT_NEAR(Body("Rock")->velocity().x, 1.f, 1e-4);  // a dynamic one keeps its own velocity
 }
 
+TEST_F(PhysicsTest, SceneSetMassOverridesTheDensityAndSurvivesColliderChanges) {
+    Load(R"([{"name": "Heavy", "position": [0, 0, 0],
+              "components": [{"type": "Rigidbody2D", "gravityScale": 0, "mass": 4},
+                             {"type": "BoxCollider2D", "size": [1, 1]}]},
+             {"name": "Light", "position": [5, 0, 0],
+              "components": [{"type": "Rigidbody2D", "gravityScale": 0}, {"type": "BoxCollider2D", "size": [1, 1]}]}])");
+    Frames(1, kStep);
+    EXPECT_FLOAT_EQ(Body("Heavy")->body()->GetMass(), 4.f);
+    EXPECT_FLOAT_EQ(Body("Light")->body()->GetMass(), 1.f);  // unit box of density 1
+    // A rebuilt collider makes Box2D work the mass out again; the scene-set one must stay.
+    Obj("Heavy")->GetComponent<engine::BoxCollider2D>()->size = {2, 2};
+    Obj("Heavy")->GetComponent<engine::BoxCollider2D>()->Rebuild();
+    EXPECT_FLOAT_EQ(Body("Heavy")->body()->GetMass(), 4.f);
+    Body("Heavy")->SetBodyType(engine::BodyType::Kinematic);
+    Body("Heavy")->SetBodyType(engine::BodyType::Dynamic);
+    EXPECT_FLOAT_EQ(Body("Heavy")->body()->GetMass(), 4.f);
+    Body("Heavy")->AddImpulse({8, 0});
+    EXPECT_NEAR(Body("Heavy")->velocity().x, 2.f, 1e-5);
+}
+
 }  // namespace
