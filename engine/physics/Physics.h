@@ -52,6 +52,9 @@ public:
 
     void Step(float dt);
     void DispatchContacts();
+    // Benchmarks: sums the time spent inside Box2D's own step while on (off by default).
+    void SetStepTiming(bool on) { timeSteps_ = on; }
+    double StepSeconds() const { return stepSeconds_; }
 
     // Queries against a layer mask (triggers included).
     Collider2D* OverlapCircle(Vec2 centre, float radius, LayerMask mask);
@@ -96,6 +99,8 @@ private:
     std::vector<Rigidbody2D*> bodies_;
     std::vector<Collider2D*> colliders_;
     bool settingsLoaded_ = false;
+    bool timeSteps_ = false;
+    double stepSeconds_ = 0;
     PhysicsSettings settings_;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/physics/Physics.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsDetail.h"
@@ -137,7 +138,13 @@ void Physics::SyncAfterStep() {
 
 void Physics::Step(float dt) {
     SyncBeforeStep();
-    world_->Step(dt, 8, 3);
+    if (timeSteps_) {
+        auto start = std::chrono::steady_clock::now();
+        world_->Step(dt, 8, 3);
+        stepSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } else {
+        world_->Step(dt, 8, 3);
+    }
     SyncAfterStep();
 }
 
