@@ -88,6 +88,28 @@ bool EnterChapter(engine::Engine& e, const Chapter& c) {
     return e.SceneName() == c.scene;
 }
 
+// The timed part: the replay's frames on a chapter that has just loaded. bench/callgrind.sh counts
+// instructions inside this function only.
+[[gnu::noinline]] void ReplayFrames(engine::Engine& e, engine::Replay replay, long frames, Samples* out) {
+    engine::Physics& ph = e.physics();
+    ph.SetStepTiming(true);
+    for (long f = 0; f < frames; ++f) {
+        double stepBefore = ph.StepSeconds();
+        auto t0 = Clock::now();
+        replay.Apply(e, f);
+        e.Frame(kDt);
+        double frame = std::chrono::duration<double>(Clock::now() - t0).count();
+        double step = ph.StepSeconds() - stepBefore;
+        if (!out) continue;
+        if (step > 0) {
+            out->frame.push_back(frame);
+            out->step.push_back(step);
+        } else {
+            out->paused.push_back(frame);
+        }
+    }
+}
+
 bool RunChapter(const Chapter& c, const engine::Replay& replayIn, long frames, Samples* out) {
     fs::path data = fs::temp_directory_path() / ("trapline-chapter-bench-" + std::to_string(::getpid()));
     fs::remove_all(data);
@@ -100,24 +122,7 @@ bool RunChapter(const Chapter& c, const engine::Replay& replayIn, long frames, S
             std::fprintf(stderr, "could not enter %s\n", c.scene);
         } else {
             LogCounter log;
-            engine::Replay replay = replayIn;
-            engine::Physics& ph = e.physics();
-            ph.SetStepTiming(true);
-            for (long f = 0; f < frames; ++f) {
-                double stepBefore = ph.StepSeconds();
-                auto t0 = Clock::now();
-                replay.Apply(e, f);
-                e.Frame(kDt);
-                double frame = std::chrono::duration<double>(Clock::now() - t0).count();
-                double step = ph.StepSeconds() - stepBefore;
-                if (!out) continue;
-                if (step > 0) {
-                    out->frame.push_back(frame);
-                    out->step.push_back(step);
-                } else {
-                    out->paused.push_back(frame);
-                }
-            }
+            ReplayFrames(e, replayIn, frames, out);
             if (out) {
                 out->deaths += log.deaths;
                 out->respawns += log.respawns;

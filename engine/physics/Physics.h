@@ -99,6 +99,9 @@ private:
     std::vector<Rigidbody2D*> bodies_;
     std::vector<Collider2D*> colliders_;
     bool settingsLoaded_ = false;
+    // Transform::LatestVersion when every pose the sync reads was last known to match its body.
+    uint64_t syncedVersion_ = 0;
+    bool synced_ = false;
     bool timeSteps_ = false;
     double stepSeconds_ = 0;
     PhysicsSettings settings_;

@@ -17,16 +17,27 @@ public:
     b2Transform xf;
     LayerMask mask;
     bool all = false;
+    b2AABB near;  // the circle's box, a little larger than the distance test's tolerance
     std::vector<Collider2D*> found;
     bool ReportFixture(b2Fixture* f) override {
         Collider2D* c = ColliderOf(HandleOf(f));
         if (!c || !mask.Contains(c->gameObject()->layer)) return true;
         const b2Shape* s = f->GetShape();
-        for (int i = 0; i < s->GetChildCount(); ++i)
-            if (b2TestOverlap(&circle, 0, s, i, xf, f->GetBody()->GetTransform())) {
+        const b2Transform& bodyXf = f->GetBody()->GetTransform();
+        const int children = s->GetChildCount();
+        for (int i = 0; i < children; ++i) {
+            // A chain of tile outlines has many segments: skip those nowhere near the circle
+            // before the exact test.
+            if (children > 1) {
+                b2AABB box;
+                s->ComputeAABB(&box, bodyXf, i);
+                if (!b2TestOverlap(box, near)) continue;
+            }
+            if (b2TestOverlap(&circle, 0, s, i, xf, bodyXf)) {
                 if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
                 return all;
             }
+        }
         return true;
     }
 };
@@ -50,23 +61,35 @@ public:
 };
 }  // namespace
 
-std::vector<Collider2D*> Physics::OverlapCircleAll(Vec2 centre, float radius, LayerMask mask) {
-    OverlapQuery q;
-    q.all = true;
+namespace {
+// Colliders overlapping the circle in the order the world reports them; with `all` false the
+// query stops at the first.
+void OverlapCircleQuery(b2World& world, OverlapQuery& q, Vec2 centre, float radius, LayerMask mask) {
     q.circle.m_radius = radius;
     q.xf.Set(B(centre), 0);
     q.mask = mask;
     b2AABB box;
     box.lowerBound = B(centre - Vec2{radius, radius});
     box.upperBound = B(centre + Vec2{radius, radius});
-    world_->QueryAABB(&q, box);
-    // Scene order is what callers expect when several match.
+    const float slack = 1e-4f;  // well above b2TestOverlap's 10 * b2_epsilon
+    q.near.lowerBound = box.lowerBound - b2Vec2(slack, slack);
+    q.near.upperBound = box.upperBound + b2Vec2(slack, slack);
+    world.QueryAABB(&q, box);
+}
+}  // namespace
+
+std::vector<Collider2D*> Physics::OverlapCircleAll(Vec2 centre, float radius, LayerMask mask) {
+    OverlapQuery q;
+    q.all = true;
+    OverlapCircleQuery(*world_, q, centre, radius, mask);
     return q.found;
 }
 
 Collider2D* Physics::OverlapCircle(Vec2 centre, float radius, LayerMask mask) {
-    auto all = OverlapCircleAll(centre, radius, mask);
-    return all.empty() ? nullptr : all.front();
+    OverlapQuery q;
+    q.all = false;
+    OverlapCircleQuery(*world_, q, centre, radius, mask);
+    return q.found.empty() ? nullptr : q.found.front();
 }
 
 RaycastHit2D Physics::Raycast(Vec2 origin, Vec2 direction, float distance, LayerMask mask) {

@@ -71,14 +71,31 @@ void Physics::RemoveCollider(Collider2D* c) {
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
 }
 
+namespace {
+// Whether an object's subtree holds poses the sync reads: bodies of their own, or colliders
+// with a static body of their own. Colliders on a body move with it.
+bool HasSyncedPosesBelow(const GameObject* o) {
+    for (const GameObject* c : o->children()) {
+        for (auto& b : c->components()) {
+            if (dynamic_cast<const Rigidbody2D*>(b.get())) return true;
+            if (auto* col = dynamic_cast<const Collider2D*>(b.get()); col && !col->attachedRigidbody()) return true;
+        }
+        if (HasSyncedPosesBelow(c)) return true;
+    }
+    return false;
+}
+}  // namespace
+
 void Physics::SyncBeforeStep() {
-    // Objects moved by game code since the last step are teleported. Only objects whose
+    // Objects moved by game code since the last step are teleported. When no transform has
+    // changed since the last sync nothing needs looking at; otherwise only objects whose
     // transform chain changed since the last look need their world pose worked out.
+    const bool still = synced_ && Transform::LatestVersion() == syncedVersion_;
     for (Rigidbody2D* rb : bodies_) {
         if (!rb->body_ || !rb->body_->IsEnabled()) continue;
         Vec2 p = rb->lastPos_;
         float r = rb->lastRot_;
-        if (uint64_t stamp = ChainStamp(rb->gameObject()); stamp != rb->syncStamp_) {
+        if (uint64_t stamp = still ? rb->syncStamp_ : ChainStamp(rb->gameObject()); stamp != rb->syncStamp_) {
             Transform& t = rb->transform();
             p = t.position().xy();
             r = t.rotation();
@@ -99,23 +116,29 @@ void Physics::SyncBeforeStep() {
             rb->body_->SetAwake(true);
         }
     }
-    for (Collider2D* c : colliders_) {
-        if (!c->ownBody_) continue;
-        uint64_t stamp = ChainStamp(c->gameObject());
-        if (stamp == c->syncStamp_) continue;
-        c->syncStamp_ = stamp;
-        Transform& t = c->transform();
-        Vec2 p = t.position().xy();
-        float r = t.rotation();
-        if (!(p == c->lastPos_) || r != c->lastRot_) {
-            c->ownBody_->SetTransform(B(p), r * kDeg);
-            c->lastPos_ = p;
-            c->lastRot_ = r;
+    if (!still)
+        for (Collider2D* c : colliders_) {
+            if (!c->ownBody_) continue;
+            uint64_t stamp = ChainStamp(c->gameObject());
+            if (stamp == c->syncStamp_) continue;
+            c->syncStamp_ = stamp;
+            Transform& t = c->transform();
+            Vec2 p = t.position().xy();
+            float r = t.rotation();
+            if (!(p == c->lastPos_) || r != c->lastRot_) {
+                c->ownBody_->SetTransform(B(p), r * kDeg);
+                c->lastPos_ = p;
+                c->lastRot_ = r;
+            }
         }
-    }
+    syncedVersion_ = Transform::LatestVersion();
+    synced_ = true;
 }
 
 void Physics::SyncAfterStep() {
+    // Writing the bodies' poses back changes transforms; the next sync may skip its look only
+    // if nothing else was changed and no moved object carries poses of its own below it.
+    bool accounted = synced_ && Transform::LatestVersion() == syncedVersion_;
     for (Rigidbody2D* rb : bodies_) {
         if (!rb->body_ || !rb->body_->IsEnabled()) continue;
         if (rb->hasMove_) {
@@ -133,7 +156,9 @@ void Physics::SyncAfterStep() {
         rb->lastPos_ = t.position().xy();
         rb->lastRot_ = t.rotation();
         rb->syncStamp_ = ChainStamp(rb->gameObject());
+        if (accounted && HasSyncedPosesBelow(rb->gameObject())) accounted = false;
     }
+    if (accounted) syncedVersion_ = Transform::LatestVersion();
 }
 
 void Physics::Step(float dt) {

@@ -384,4 +384,28 @@ TEST_F(PhysicsTest, SceneSetMassOverridesTheDensityAndSurvivesColliderChanges) {
     EXPECT_NEAR(Body("Heavy")->velocity().x, 2.f, 1e-5);
 }
 
+TEST_F(PhysicsTest, BodiesAndCollidersBelowAMovingBodyFollowIt) {
+    // A falling crate carries a kinematic lid with a body of its own, placed from its transform:
+    // it follows the crate step by step.
+    Load(R"([{"name": "Crate", "position": [0, 5, 0],
+              "components": [{"type": "Rigidbody2D", "freezeRotation": true}, {"type": "BoxCollider2D", "size": [1, 1]}],
+              "children": [{"name": "Lid", "position": [0, 1, 0],
+                            "components": [{"type": "Rigidbody2D", "bodyType": "Kinematic"},
+                                           {"type": "BoxCollider2D", "size": [1, 0.2]}]}]},
+             {"name": "Still", "position": [10, 0, 0], "components": [{"type": "BoxCollider2D"}]}])");
+    Frames(30, kStep);
+    float crateY = Pos("Crate").y;
+    ASSERT_LT(crateY, 4.f);
+    // The lid's body was placed where its transform was before the last step.
+    EXPECT_NEAR(Body("Crate/Lid")->position().y, Body("Crate")->stepStartPosition().y + 1.f, 1e-4);
+    // A collider moved by code while nothing else moves is still carried to its new place.
+    Body("Crate")->SetBodyType(engine::BodyType::Static);
+    Frames(2, kStep);
+    Obj("Still")->transform().SetPosition({10, 3, 0});
+    Frames(1, kStep);
+    engine::Vec2 mn, mx;
+    ASSERT_TRUE(Obj("Still")->GetComponent<engine::BoxCollider2D>()->Bounds(mn, mx));
+    EXPECT_NEAR(mn.y, 2.5f, 1e-4);
+}
+
 }  // namespace
