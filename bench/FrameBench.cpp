@@ -1,8 +1,10 @@
 // FrameBench: what one frame of a level-sized scene costs, next to the bare Box2D step of the same
-// world. The scene is generated: forty merged ground strips, thirty dynamic bodies (patrolling
-// monsters and crates riding platforms), fifteen moving kinematic platforms, forty triggers on the
-// monsters' paths and five hundred components with an Update. Each frame lasts exactly one physics
-// step, so the ratio of the two is the host's whole overhead on top of Box2D.
+// world, and how both grow with the level. The scene is generated: at size 1, forty merged ground
+// strips, thirty dynamic bodies (patrolling monsters and crates riding platforms), fifteen moving
+// kinematic platforms, forty triggers on the monsters' paths and five hundred components with an
+// Update; size N holds N times as much, laid end to end. Each frame lasts exactly one physics step,
+// so the ratio of the two is the host's whole overhead on top of Box2D. The empty frame is the
+// host's fixed cost. The real chapters are measured by ChapterBench.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -85,7 +87,9 @@ void RegisterBenchTypes() {
 Json Vec(float x, float y) { return Json::array({x, y, 0}); }
 
 // The generated level: bodies sit under offset parents, as they do in the chapters' maps.
-Json LevelScene() {
+Json LevelScene(int size) {
+    const int kSegments = ::kSegments * size, kMonsters = ::kMonsters * size, kPlatforms = ::kPlatforms * size,
+              kScenery = ::kScenery * size;
     Json ground = Json::array(), monsters = Json::array(), items = Json::array(), platforms = Json::array(),
          scenery = Json::array();
     const std::string strip(10, '#');
@@ -145,12 +149,12 @@ Json LevelScene() {
     return {{"objects", Json::array({camera, level, controls})}};
 }
 
-std::unique_ptr<engine::Engine> MakeLevel() {
+std::unique_ptr<engine::Engine> MakeLevel(int size) {
     RegisterBenchTypes();
     engine::EngineConfig cfg;
     cfg.dataDir = std::filesystem::temp_directory_path() / "trapline-bench-data";
     auto e = std::make_unique<engine::Engine>(cfg);
-    e->LoadSceneFromJson(LevelScene(), "BenchLevel", "generated level");
+    e->LoadSceneFromJson(LevelScene(size), "BenchLevel", "generated level");
     for (int i = 0; i < kWarmupFrames; ++i) e->Frame(kStep);
     return e;
 }
@@ -216,22 +220,35 @@ struct BareWorld {
 };
 
 void BM_LevelFrame(benchmark::State& state) {
-    auto e = MakeLevel();
+    auto e = MakeLevel(static_cast<int>(state.range(0)));
     for (auto _ : state) e->Frame(kStep);
     state.counters["bodies"] = e->physics().world().GetBodyCount();
     state.counters["contacts"] = e->physics().world().GetContactCount();
 }
-BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrame)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 void BM_LevelBareStep(benchmark::State& state) {
-    auto e = MakeLevel();
+    auto e = MakeLevel(static_cast<int>(state.range(0)));
     BareWorld bare(*e);
     e.reset();
     for (auto _ : state) bare.Step();
     state.counters["bodies"] = bare.world->GetBodyCount();
     state.counters["contacts"] = bare.world->GetContactCount();
 }
-BENCHMARK(BM_LevelBareStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelBareStep)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// The host's fixed cost: a frame of a scene with a camera and nothing else.
+void BM_EmptyFrame(benchmark::State& state) {
+    RegisterBenchTypes();
+    engine::EngineConfig cfg;
+    cfg.dataDir = std::filesystem::temp_directory_path() / "trapline-bench-data";
+    engine::Engine e(cfg);
+    Json camera = {{"name", "Main Camera"}, {"components", Json::array({{{"type", "Camera"}}})}};
+    e.LoadSceneFromJson({{"objects", Json::array({camera})}}, "BenchEmpty", "empty scene");
+    for (int i = 0; i < kWarmupFrames; ++i) e.Frame(kStep);
+    for (auto _ : state) e.Frame(kStep);
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kNanosecond);
 
 // Remembers each benchmark's time per iteration (the median of repetitions, when repeated)
 // while printing as usual.
@@ -241,7 +258,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
-            const std::string& name = r.run_name.function_name;
+            const std::string name = r.run_name.function_name + "/" + r.run_name.args;
             if (r.run_type == Run::RT_Iteration && !medians_.count(name)) seconds[name] = r.GetAdjustedRealTime();
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
                 seconds[name] = r.GetAdjustedRealTime();
@@ -262,9 +279,12 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto frame = reporter.seconds.find("BM_LevelFrame"), bare = reporter.seconds.find("BM_LevelBareStep");
-    if (frame != reporter.seconds.end() && bare != reporter.seconds.end() && bare->second > 0)
-        std::printf("frame / bare step ratio: %.2f (target: at most 1.50)\n", frame->second / bare->second);
+    for (int size : {1, 2, 4, 8}) {
+        auto frame = reporter.seconds.find("BM_LevelFrame/" + std::to_string(size));
+        auto bare = reporter.seconds.find("BM_LevelBareStep/" + std::to_string(size));
+        if (frame != reporter.seconds.end() && bare != reporter.seconds.end() && bare->second > 0)
+            std::printf("size x%d: frame / bare step ratio %.2f\n", size, frame->second / bare->second);
+    }
     benchmark::Shutdown();
     return 0;
 }

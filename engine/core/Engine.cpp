@@ -37,7 +37,10 @@ Engine::Engine(const EngineConfig& config) : config_(config), instanceId_(NextIn
     std::filesystem::path dataDir = config.dataDir.empty() ? DataFolder::DefaultRoot() : config.dataDir;
     if (!data_.SetRoot(dataDir)) Log::Write("Cannot create the data folder " + dataDir.string());
     prefs_.Open(data_.Root() / "preferences.store");
-    physics_ = std::make_unique<Physics>(*this);
+    PhysicsHooks hooks;
+    hooks.settings = [this] { return PhysicsSettingsFromProject(); };
+    hooks.runHook = [this](Behaviour* b, const char* name, const std::function<void()>& fn) { RunHook(b, name, fn); };
+    physics_ = std::make_unique<Physics>(std::move(hooks));
     input_ = std::make_unique<Input>(*this);
     RegisterEngineTypes();
     // The touch controls and UI buttons turn this frame's fingers into events after physics.
@@ -792,6 +795,24 @@ const Json& Engine::ProjectSettings() {
         }
     }
     return projectSettings_;
+}
+
+PhysicsSettings Engine::PhysicsSettingsFromProject() {
+    PhysicsSettings out;
+    const Json& s = ProjectSettings();
+    auto g = s.find("gravity");
+    if (g != s.end() && g->is_array() && g->size() == 2) out.gravity = {(*g)[0].get<float>(), (*g)[1].get<float>()};
+    auto it = s.find("ignoreCollisions");
+    if (it != s.end() && it->is_array())
+        for (auto& pair : *it) {
+            if (!pair.is_array() || pair.size() != 2) continue;
+            int a = LayerIndex(pair[0].get<std::string>());
+            int b = LayerIndex(pair[1].get<std::string>());
+            if (a < 0 || b < 0) continue;
+            out.ignore[a] |= 1u << b;
+            out.ignore[b] |= 1u << a;
+        }
+    return out;
 }
 
 int Engine::LayerIndex(std::string_view name) {

@@ -21,6 +21,7 @@
 namespace engine {
 
 class Physics;
+struct PhysicsSettings;
 class Input;
 class Media;
 
@@ -120,6 +121,8 @@ public:
     const Json& ProjectSettings();
     // Layer index by name, -1 if unknown.
     int LayerIndex(std::string_view name);
+    // Gravity and the layers that ignore each other, as the project settings give them.
+    PhysicsSettings PhysicsSettingsFromProject();
     std::string LayerName(int index);
 
     // Hooks that other engine layers attach to a frame step.

@@ -8,11 +8,11 @@ namespace engine {
 namespace {
 // One counter for every transform, so versions only grow: the largest along a parent chain
 // changes exactly when something on the chain changed.
-uint64_t NextVersion() {
-    static uint64_t last = 0;
-    return ++last;
-}
+uint64_t lastVersion = 0;
+uint64_t NextVersion() { return ++lastVersion; }
 }  // namespace
+
+uint64_t Transform::LatestVersion() { return lastVersion; }
 
 void Transform::SetLocalPosition(Vec3 p) {
     pos_ = p;

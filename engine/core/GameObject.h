@@ -46,6 +46,8 @@ public:
     // Changes with every change of this transform and when the object gets another parent;
     // drawn from one growing counter shared by all transforms.
     uint64_t version() const { return version_; }
+    // The latest version any transform has been given: unchanged means no transform changed.
+    static uint64_t LatestVersion();
 
 private:
     friend class GameObject;

@@ -134,65 +134,95 @@ bool Animator::IsTriggerSet(const std::string& name) const {
 void Animator::Play(const std::string& state) {
     if (state == state_) return;
     state_ = state;
+    stateIndex_ = ctl_ ? ctl_->StateIndex(state) : -1;
     stateTime_ = 0;
     Apply();
 }
 
+void Animator::PlayIndex(int state) {
+    if (state == stateIndex_) return;
+    state_ = ctl_->states[static_cast<size_t>(state)].name;
+    stateIndex_ = state;
+    stateTime_ = 0;
+    Apply();
+}
+
+namespace {
+// Controllers compiled once per host and resource name.
+std::shared_ptr<const AnimatorController> CompiledController(Engine& e, const std::string& name) {
+    static uint64_t host = 0;
+    static std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> cache;
+    if (host != e.InstanceId()) {
+        cache.clear();
+        host = e.InstanceId();
+    }
+    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    const Json* j = e.ContentJson(name);
+    std::shared_ptr<const AnimatorController> c = j ? AnimatorController::Compile(*j) : nullptr;
+    cache.emplace(name, c);
+    return c;
+}
+}  // namespace
+
 void Animator::Start() {
-    if (!controller.empty()) ctl_ = engine().ContentJson(controller);
-    if (ctl_ && ctl_->contains("default")) Play((*ctl_)["default"].get<std::string>());
+    if (!controller.empty()) ctl_ = CompiledController(engine(), controller);
+    if (!ctl_) return;
+    boolSlots_.clear();
+    floatSlots_.clear();
+    triggerSlots_.clear();
+    for (const std::string& n : ctl_->bools) boolSlots_.push_back(&bools_[n]);
+    for (const std::string& n : ctl_->floats) floatSlots_.push_back(&floats_[n]);
+    for (const std::string& n : ctl_->triggers) triggerSlots_.push_back(&triggers_[n]);
+    stateIndex_ = ctl_->StateIndex(state_);
+    if (ctl_->defaultState >= 0) Play(ctl_->states[static_cast<size_t>(ctl_->defaultState)].name);
 }
 
 // Transitions are tried in order; the first whose conditions hold (and that leads elsewhere) is
-// taken. A condition is {"bool": name, "is": v}, {"float": name, "above"/"below": x} or
-// {"trigger": name} (consumed when the transition is taken). "from" may be "any".
+// taken. Triggers it reads are consumed when it is taken. "from" may be "any".
 void Animator::Update() {
     if (!ctl_) return;
     stateTime_ += engine().time().deltaTime;
-    auto it = ctl_->find("transitions");
-    if (it != ctl_->end() && it->is_array()) {
-        for (const Json& t : *it) {
-            std::string from = t.value("from", std::string("any"));
-            std::string to = t.value("to", std::string());
-            if (to.empty() || to == state_ || (from != "any" && from != state_)) continue;
-            bool ok = true;
-            std::vector<std::string> consume;
-            for (const Json& c : t.value("when", Json::array())) {
-                if (c.contains("bool")) {
-                    ok = ok && GetBool(c["bool"].get<std::string>()) == c.value("is", true);
-                } else if (c.contains("float")) {
-                    float v = GetFloat(c["float"].get<std::string>());
-                    if (c.contains("above")) ok = ok && v > c["above"].get<float>();
-                    if (c.contains("below")) ok = ok && v < c["below"].get<float>();
-                } else if (c.contains("trigger")) {
-                    std::string n = c["trigger"].get<std::string>();
-                    ok = ok && IsTriggerSet(n);
-                    consume.push_back(n);
+    using Cond = AnimatorController::Condition;
+    for (const AnimatorController::Transition& t : ctl_->transitions) {
+        if (t.to == stateIndex_ || (t.from != AnimatorController::kAny && t.from != stateIndex_)) continue;
+        bool ok = true;
+        for (const Cond& c : t.when) {
+            switch (c.kind) {
+                case Cond::Bool: ok = *boolSlots_[static_cast<size_t>(c.param)] == c.is; break;
+                case Cond::Float: {
+                    float v = *floatSlots_[static_cast<size_t>(c.param)];
+                    if (c.hasAbove) ok = ok && v > c.above;
+                    if (c.hasBelow) ok = ok && v < c.below;
+                    break;
                 }
-                if (!ok) break;
+                case Cond::Trigger: ok = *triggerSlots_[static_cast<size_t>(c.param)]; break;
+                case Cond::None: break;
             }
-            if (!ok) continue;
-            for (auto& n : consume) ResetTrigger(n);
-            Play(to);
-            break;
+            if (!ok) break;
         }
+        if (!ok) continue;
+        for (const Cond& c : t.when)
+            if (c.kind == Cond::Trigger) *triggerSlots_[static_cast<size_t>(c.param)] = false;
+        PlayIndex(t.to);
+        break;
     }
     Apply();
 }
 
 void Animator::Apply() {
-    if (!ctl_) return;
-    auto states = ctl_->find("states");
-    if (states == ctl_->end() || !states->contains(state_)) return;
-    const Json& s = (*states)[state_];
-    auto frames = s.value("frames", Json::array());
-    if (frames.empty()) return;
-    float fps = s.value("fps", 8.f);
-    bool loop = s.value("loop", true);
-    size_t n = frames.size();
-    size_t i = static_cast<size_t>(std::max(0.f, stateTime_ * fps));
-    i = loop ? i % n : std::min(i, n - 1);
-    if (auto* r = GetComponent<SpriteRenderer>()) r->sprite.name = frames[i].get<std::string>();
+    if (!ctl_ || stateIndex_ < 0) return;
+    const AnimatorController::State& s = ctl_->states[static_cast<size_t>(stateIndex_)];
+    if (s.frames.empty()) return;
+    size_t n = s.frames.size();
+    size_t i = static_cast<size_t>(std::max(0.f, stateTime_ * s.fps));
+    i = s.loop ? i % n : std::min(i, n - 1);
+    SpriteRenderer* r = renderer_.get();
+    if (!r) {
+        r = GetComponent<SpriteRenderer>();
+        if (!r) return;
+        renderer_ = Ref<SpriteRenderer>(r);
+    }
+    if (r->sprite.name != s.frames[i]) r->sprite.name = s.frames[i];
 }
 
 // ---------------------------------------------------------------- audio

@@ -13,6 +13,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Behaviour.h"
+#include "engine/media/AnimatorController.h"
 #include "engine/media/SpriteText.h"
 
 namespace engine {
@@ -71,12 +72,18 @@ public:
     void Update() override;
 
 private:
+    void PlayIndex(int state);
     void Apply();
     std::unordered_map<std::string, bool> bools_, triggers_;
     std::unordered_map<std::string, float> floats_;
     std::string state_;
+    int stateIndex_ = -1;  // state_ in the controller, -1 if it has no such state
     float stateTime_ = 0;
-    const nlohmann::json* ctl_ = nullptr;
+    std::shared_ptr<const AnimatorController> ctl_;
+    // The parameters the controller's conditions read, by its indices (map nodes never move).
+    std::vector<bool*> boolSlots_, triggerSlots_;
+    std::vector<float*> floatSlots_;
+    Ref<SpriteRenderer> renderer_;
 };
 
 // ---------------------------------------------------------------- audio

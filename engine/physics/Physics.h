@@ -1,6 +1,8 @@
 // Physics: the adapter on Box2D 2.4. Bodies and colliders are components; contacts are buffered
 // during the step and dispatched to both objects after it.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,7 +14,6 @@
 
 namespace engine {
 
-class Engine;
 class Collider2D;
 class Rigidbody2D;
 
@@ -23,9 +24,25 @@ struct RaycastHit2D {
     explicit operator bool() const { return collider != nullptr; }
 };
 
+// What the physics needs from the project: the default gravity and which layers ignore each
+// other. Read once, the first time either is needed.
+struct PhysicsSettings {
+    Vec2 gravity{0, -9.81f};
+    // ignore[a] has bit b set when layer a never meets layer b (kept symmetric).
+    uint32_t ignore[32] = {};
+};
+
+// How the physics reaches its host without knowing it.
+struct PhysicsHooks {
+    // Supplies the settings; called at most once.
+    std::function<PhysicsSettings()> settings;
+    // Runs one component hook (a contact entry or exit), guarding the frame from its faults.
+    std::function<void(Behaviour*, const char* hookName, const std::function<void()>& fn)> runHook;
+};
+
 class Physics {
 public:
-    explicit Physics(Engine& e);
+    explicit Physics(PhysicsHooks hooks);
     ~Physics();
 
     b2World& world() { return *world_; }
@@ -35,6 +52,9 @@ public:
 
     void Step(float dt);
     void DispatchContacts();
+    // Benchmarks: sums the time spent inside Box2D's own step while on (off by default).
+    void SetStepTiming(bool on) { timeSteps_ = on; }
+    double StepSeconds() const { return stepSeconds_; }
 
     // Queries against a layer mask (triggers included).
     Collider2D* OverlapCircle(Vec2 centre, float radius, LayerMask mask);
@@ -69,16 +89,22 @@ public:
 private:
     void SyncBeforeStep();
     void SyncAfterStep();
-    class Listener;
-    Engine& engine_;
+    const PhysicsSettings& Settings();
+    static std::unique_ptr<b2ContactListener> MakeListener(Physics& p);
+    PhysicsHooks hooks_;
     std::unique_ptr<b2World> world_;
-    std::unique_ptr<Listener> listener_;
+    std::unique_ptr<b2ContactListener> listener_;
     b2Body* ground_ = nullptr;
     std::vector<ContactEvent> pending_;
     std::vector<Rigidbody2D*> bodies_;
     std::vector<Collider2D*> colliders_;
-    bool matrixLoaded_ = false;
-    uint32_t matrix_[32];
+    bool settingsLoaded_ = false;
+    // Transform::LatestVersion when every pose the sync reads was last known to match its body.
+    uint64_t syncedVersion_ = 0;
+    bool synced_ = false;
+    bool timeSteps_ = false;
+    double stepSeconds_ = 0;
+    PhysicsSettings settings_;
 };
 
 enum class BodyType { Dynamic, Kinematic, Static };
@@ -118,6 +144,8 @@ public:
 
     b2Body* EnsureBody();
     b2Body* body() const { return body_; }
+    // Puts the scene-set mass back after Box2D worked it out again from the fixtures.
+    void ApplyMass();
 
     void OnEnable() override;
     void OnDisable() override;
@@ -126,7 +154,7 @@ public:
     // Scene-set
     std::string bodyTypeName = "Dynamic";
     float gravityScaleField = 1;
-    float mass = 0;  // 0: from the colliders' density
+    float mass = 0;  // kg; 0: from the colliders' density
     bool freezeRotationField = false;
     float linearDrag = 0;
 

@@ -364,4 +364,48 @@ TEST_F(PhysicsTest, MovePositionReachesTheLastTargetInOneStep) {
     EXPECT_NEAR(Body("Rock")->velocity().x, 1.f, 1e-4);  // a dynamic one keeps its own velocity
 }
 
+TEST_F(PhysicsTest, SceneSetMassOverridesTheDensityAndSurvivesColliderChanges) {
+    Load(R"([{"name": "Heavy", "position": [0, 0, 0],
+              "components": [{"type": "Rigidbody2D", "gravityScale": 0, "mass": 4},
+                             {"type": "BoxCollider2D", "size": [1, 1]}]},
+             {"name": "Light", "position": [5, 0, 0],
+              "components": [{"type": "Rigidbody2D", "gravityScale": 0}, {"type": "BoxCollider2D", "size": [1, 1]}]}])");
+    Frames(1, kStep);
+    EXPECT_FLOAT_EQ(Body("Heavy")->body()->GetMass(), 4.f);
+    EXPECT_FLOAT_EQ(Body("Light")->body()->GetMass(), 1.f);  // unit box of density 1
+    // A rebuilt collider makes Box2D work the mass out again; the scene-set one must stay.
+    Obj("Heavy")->GetComponent<engine::BoxCollider2D>()->size = {2, 2};
+    Obj("Heavy")->GetComponent<engine::BoxCollider2D>()->Rebuild();
+    EXPECT_FLOAT_EQ(Body("Heavy")->body()->GetMass(), 4.f);
+    Body("Heavy")->SetBodyType(engine::BodyType::Kinematic);
+    Body("Heavy")->SetBodyType(engine::BodyType::Dynamic);
+    EXPECT_FLOAT_EQ(Body("Heavy")->body()->GetMass(), 4.f);
+    Body("Heavy")->AddImpulse({8, 0});
+    EXPECT_NEAR(Body("Heavy")->velocity().x, 2.f, 1e-5);
+}
+
+TEST_F(PhysicsTest, BodiesAndCollidersBelowAMovingBodyFollowIt) {
+    // A falling crate carries a kinematic lid with a body of its own, placed from its transform:
+    // it follows the crate step by step.
+    Load(R"([{"name": "Crate", "position": [0, 5, 0],
+              "components": [{"type": "Rigidbody2D", "freezeRotation": true}, {"type": "BoxCollider2D", "size": [1, 1]}],
+              "children": [{"name": "Lid", "position": [0, 1, 0],
+                            "components": [{"type": "Rigidbody2D", "bodyType": "Kinematic"},
+                                           {"type": "BoxCollider2D", "size": [1, 0.2]}]}]},
+             {"name": "Still", "position": [10, 0, 0], "components": [{"type": "BoxCollider2D"}]}])");
+    Frames(30, kStep);
+    float crateY = Pos("Crate").y;
+    ASSERT_LT(crateY, 4.f);
+    // The lid's body was placed where its transform was before the last step.
+    EXPECT_NEAR(Body("Crate/Lid")->position().y, Body("Crate")->stepStartPosition().y + 1.f, 1e-4);
+    // A collider moved by code while nothing else moves is still carried to its new place.
+    Body("Crate")->SetBodyType(engine::BodyType::Static);
+    Frames(2, kStep);
+    Obj("Still")->transform().SetPosition({10, 3, 0});
+    Frames(1, kStep);
+    engine::Vec2 mn, mx;
+    ASSERT_TRUE(Obj("Still")->GetComponent<engine::BoxCollider2D>()->Bounds(mn, mx));
+    EXPECT_NEAR(mn.y, 2.5f, 1e-4);
+}
+
 }  // namespace

@@ -1,0 +1,42 @@
+// Small helpers shared by the physics sources: vector conversions, the collider handle kept in
+// fixture user data, and the transform chain stamp the pose sync compares.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+
+#include <box2d/box2d.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Collider2D;
+
+namespace physics_detail {
+
+constexpr float kDeg = 3.14159265358979f / 180.f;
+inline b2Vec2 B(Vec2 v) { return {v.x, v.y}; }
+inline Vec2 V(b2Vec2 v) { return {v.x, v.y}; }
+
+// Fixture user data carries the collider's handle.
+inline Handle HandleOf(b2Fixture* f) {
+    uintptr_t p = f->GetUserData().pointer;
+    Handle h;
+    h.index = static_cast<uint32_t>(p & 0xffffffffu);
+    h.gen = static_cast<uint32_t>(p >> 32);
+    return h;
+}
+inline uintptr_t Pack(Handle h) { return (static_cast<uintptr_t>(h.gen) << 32) | h.index; }
+
+Collider2D* ColliderOf(Handle h);
+
+// The latest transform change along an object's parent chain (see Transform::version).
+inline uint64_t ChainStamp(const GameObject* o) {
+    uint64_t s = 0;
+    for (; o; o = o->parent()) s = std::max(s, o->transform().version());
+    return s;
+}
+
+}  // namespace physics_detail
+}  // namespace engine

@@ -1,0 +1,123 @@
+// Queries: overlap, raycast and touching tests against a layer mask.
+#include "engine/physics/Physics.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/PhysicsDetail.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace {
+class OverlapQuery : public b2QueryCallback {
+public:
+    b2CircleShape circle;
+    b2Transform xf;
+    LayerMask mask;
+    bool all = false;
+    b2AABB near;  // the circle's box, a little larger than the distance test's tolerance
+    std::vector<Collider2D*> found;
+    bool ReportFixture(b2Fixture* f) override {
+        Collider2D* c = ColliderOf(HandleOf(f));
+        if (!c || !mask.Contains(c->gameObject()->layer)) return true;
+        const b2Shape* s = f->GetShape();
+        const b2Transform& bodyXf = f->GetBody()->GetTransform();
+        const int children = s->GetChildCount();
+        for (int i = 0; i < children; ++i) {
+            // A chain of tile outlines has many segments: skip those nowhere near the circle
+            // before the exact test.
+            if (children > 1) {
+                b2AABB box;
+                s->ComputeAABB(&box, bodyXf, i);
+                if (!b2TestOverlap(box, near)) continue;
+            }
+            if (b2TestOverlap(&circle, 0, s, i, xf, bodyXf)) {
+                if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+                return all;
+            }
+        }
+        return true;
+    }
+};
+
+class RayQuery : public b2RayCastCallback {
+public:
+    LayerMask mask;
+    RaycastHit2D hit;
+    float best = 2;
+    float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+        Collider2D* c = ColliderOf(HandleOf(f));
+        if (!c || !mask.Contains(c->gameObject()->layer)) return -1;
+        if (fraction < best) {
+            best = fraction;
+            hit.collider = c;
+            hit.point = V(point);
+            hit.normal = V(normal);
+        }
+        return fraction;
+    }
+};
+}  // namespace
+
+namespace {
+// Colliders overlapping the circle in the order the world reports them; with `all` false the
+// query stops at the first.
+void OverlapCircleQuery(b2World& world, OverlapQuery& q, Vec2 centre, float radius, LayerMask mask) {
+    q.circle.m_radius = radius;
+    q.xf.Set(B(centre), 0);
+    q.mask = mask;
+    b2AABB box;
+    box.lowerBound = B(centre - Vec2{radius, radius});
+    box.upperBound = B(centre + Vec2{radius, radius});
+    const float slack = 1e-4f;  // well above b2TestOverlap's 10 * b2_epsilon
+    q.near.lowerBound = box.lowerBound - b2Vec2(slack, slack);
+    q.near.upperBound = box.upperBound + b2Vec2(slack, slack);
+    world.QueryAABB(&q, box);
+}
+}  // namespace
+
+std::vector<Collider2D*> Physics::OverlapCircleAll(Vec2 centre, float radius, LayerMask mask) {
+    OverlapQuery q;
+    q.all = true;
+    OverlapCircleQuery(*world_, q, centre, radius, mask);
+    return q.found;
+}
+
+Collider2D* Physics::OverlapCircle(Vec2 centre, float radius, LayerMask mask) {
+    OverlapQuery q;
+    q.all = false;
+    OverlapCircleQuery(*world_, q, centre, radius, mask);
+    return q.found.empty() ? nullptr : q.found.front();
+}
+
+RaycastHit2D Physics::Raycast(Vec2 origin, Vec2 direction, float distance, LayerMask mask) {
+    RayQuery q;
+    q.mask = mask;
+    Vec2 d = direction.Normalized();
+    if (distance <= 0 || (d.x == 0 && d.y == 0)) return {};
+    world_->RayCast(&q, B(origin), B(origin + d * distance));
+    if (q.hit.collider) q.hit.distance = q.best * distance;
+    return q.hit;
+}
+
+bool Physics::IsTouchingLayers(const Collider2D* c, LayerMask mask) {
+    for (b2Fixture* f : c->fixtures_) {
+        for (b2ContactEdge* ce = f->GetBody()->GetContactList(); ce; ce = ce->next) {
+            b2Contact* k = ce->contact;
+            if (!k->IsTouching()) continue;
+            b2Fixture* other = nullptr;
+            if (k->GetFixtureA() == f)
+                other = k->GetFixtureB();
+            else if (k->GetFixtureB() == f)
+                other = k->GetFixtureA();
+            if (!other) continue;
+            Collider2D* oc = ColliderOf(HandleOf(other));
+            if (oc && mask.Contains(oc->gameObject()->layer)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,176 @@
+// The physics world: its settings, gravity, the lists of bodies and colliders, and the pose
+// sync around each step.
+#include "engine/physics/Physics.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/core/Time.h"
+#include "engine/physics/PhysicsDetail.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+Collider2D* physics_detail::ColliderOf(Handle h) { return dynamic_cast<Collider2D*>(HandleTable::Get().Find(h)); }
+
+Physics::Physics(PhysicsHooks hooks) : hooks_(std::move(hooks)) {
+    world_ = std::make_unique<b2World>(b2Vec2(0, -9.81f));
+    listener_ = MakeListener(*this);
+    world_->SetContactListener(listener_.get());
+    b2BodyDef def;
+    ground_ = world_->CreateBody(&def);
+}
+
+Physics::~Physics() {
+    // Components may outlive us only during engine teardown; drop their pointers.
+    for (auto* rb : bodies_) rb->body_ = nullptr;
+    for (auto* c : colliders_) {
+        c->fixtures_.clear();
+        c->ownBody_ = nullptr;
+    }
+    world_->SetContactListener(nullptr);
+}
+
+const PhysicsSettings& Physics::Settings() {
+    if (!settingsLoaded_) {
+        settingsLoaded_ = true;
+        if (hooks_.settings) settings_ = hooks_.settings();
+    }
+    return settings_;
+}
+
+Vec2 Physics::gravity() const { return V(world_->GetGravity()); }
+
+void Physics::SetGravity(Vec2 g) {
+    world_->SetGravity(B(g));
+    // Sleeping bodies ignore a new gravity until woken.
+    for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
+        if (b->GetType() == b2_dynamicBody) b->SetAwake(true);
+}
+
+Vec2 Physics::DefaultGravity() { return Settings().gravity; }
+
+b2Filter Physics::FilterFor(int layer) {
+    const PhysicsSettings& s = Settings();
+    b2Filter f;
+    layer = std::clamp(layer, 0, 15);  // Box2D filters carry 16 bits
+    f.categoryBits = static_cast<uint16_t>(1u << layer);
+    f.maskBits = static_cast<uint16_t>(~s.ignore[layer] & 0xffffu);
+    return f;
+}
+
+void Physics::AddBody(Rigidbody2D* rb) {
+    if (std::find(bodies_.begin(), bodies_.end(), rb) == bodies_.end()) bodies_.push_back(rb);
+}
+void Physics::RemoveBody(Rigidbody2D* rb) { bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end()); }
+void Physics::AddCollider(Collider2D* c) {
+    if (std::find(colliders_.begin(), colliders_.end(), c) == colliders_.end()) colliders_.push_back(c);
+}
+void Physics::RemoveCollider(Collider2D* c) {
+    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+}
+
+namespace {
+// Whether an object's subtree holds poses the sync reads: bodies of their own, or colliders
+// with a static body of their own. Colliders on a body move with it.
+bool HasSyncedPosesBelow(const GameObject* o) {
+    for (const GameObject* c : o->children()) {
+        for (auto& b : c->components()) {
+            if (dynamic_cast<const Rigidbody2D*>(b.get())) return true;
+            if (auto* col = dynamic_cast<const Collider2D*>(b.get()); col && !col->attachedRigidbody()) return true;
+        }
+        if (HasSyncedPosesBelow(c)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+void Physics::SyncBeforeStep() {
+    // Objects moved by game code since the last step are teleported. When no transform has
+    // changed since the last sync nothing needs looking at; otherwise only objects whose
+    // transform chain changed since the last look need their world pose worked out.
+    const bool still = synced_ && Transform::LatestVersion() == syncedVersion_;
+    for (Rigidbody2D* rb : bodies_) {
+        if (!rb->body_ || !rb->body_->IsEnabled()) continue;
+        Vec2 p = rb->lastPos_;
+        float r = rb->lastRot_;
+        if (uint64_t stamp = still ? rb->syncStamp_ : ChainStamp(rb->gameObject()); stamp != rb->syncStamp_) {
+            Transform& t = rb->transform();
+            p = t.position().xy();
+            r = t.rotation();
+            if (!(p == rb->lastPos_) || r != rb->lastRot_) {
+                rb->body_->SetTransform(B(p), r * kDeg);
+                rb->body_->SetAwake(true);
+                rb->lastPos_ = p;
+                rb->lastRot_ = r;
+            }
+            rb->syncStamp_ = stamp;
+        }
+        rb->stepStartPos_ = p;
+        rb->stepStartRot_ = r;
+        if (rb->hasMove_) {
+            rb->savedVelocity_ = rb->velocity();
+            Vec2 d = (rb->moveTarget_ - p) / Time::kFixedStep;
+            rb->body_->SetLinearVelocity(B(d));
+            rb->body_->SetAwake(true);
+        }
+    }
+    if (!still)
+        for (Collider2D* c : colliders_) {
+            if (!c->ownBody_) continue;
+            uint64_t stamp = ChainStamp(c->gameObject());
+            if (stamp == c->syncStamp_) continue;
+            c->syncStamp_ = stamp;
+            Transform& t = c->transform();
+            Vec2 p = t.position().xy();
+            float r = t.rotation();
+            if (!(p == c->lastPos_) || r != c->lastRot_) {
+                c->ownBody_->SetTransform(B(p), r * kDeg);
+                c->lastPos_ = p;
+                c->lastRot_ = r;
+            }
+        }
+    syncedVersion_ = Transform::LatestVersion();
+    synced_ = true;
+}
+
+void Physics::SyncAfterStep() {
+    // Writing the bodies' poses back changes transforms; the next sync may skip its look only
+    // if nothing else was changed and no moved object carries poses of its own below it.
+    bool accounted = synced_ && Transform::LatestVersion() == syncedVersion_;
+    for (Rigidbody2D* rb : bodies_) {
+        if (!rb->body_ || !rb->body_->IsEnabled()) continue;
+        if (rb->hasMove_) {
+            rb->hasMove_ = false;
+            rb->body_->SetLinearVelocity(rb->type_ == BodyType::Kinematic ? b2Vec2(0, 0) : B(rb->savedVelocity_));
+        }
+        if (rb->body_->GetType() == b2_staticBody) continue;
+        Vec2 p = V(rb->body_->GetPosition());
+        float r = rb->body_->GetAngle() / kDeg;
+        if (p == rb->lastPos_ && r == rb->lastRot_) continue;
+        Transform& t = rb->transform();
+        Vec3 cur = t.position();
+        t.SetPosition({p.x, p.y, cur.z});
+        if (!rb->freezeRotation_) t.SetRotation(r);
+        rb->lastPos_ = t.position().xy();
+        rb->lastRot_ = t.rotation();
+        rb->syncStamp_ = ChainStamp(rb->gameObject());
+        if (accounted && HasSyncedPosesBelow(rb->gameObject())) accounted = false;
+    }
+    if (accounted) syncedVersion_ = Transform::LatestVersion();
+}
+
+void Physics::Step(float dt) {
+    SyncBeforeStep();
+    if (timeSteps_) {
+        auto start = std::chrono::steady_clock::now();
+        world_->Step(dt, 8, 3);
+        stepSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } else {
+        world_->Step(dt, 8, 3);
+    }
+    SyncAfterStep();
+}
+
+}  // namespace engine
