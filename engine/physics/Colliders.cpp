@@ -80,7 +80,7 @@ b2Fixture* Collider2D::AddFixture(b2Body* body, const b2Shape& shape) {
     fd.restitution = bounciness;
     fd.density = density;
     fd.filter = engine().physics().FilterFor(gameObject()->layer);
-    fd.userData.pointer = Pack(handle());
+    fd.userData.pointer = Pack(*this);
     b2Fixture* f = body->CreateFixture(&fd);
     fixtures_.push_back(f);
     return f;

@@ -19,15 +19,23 @@ constexpr float kDeg = 3.14159265358979f / 180.f;
 inline b2Vec2 B(Vec2 v) { return {v.x, v.y}; }
 inline Vec2 V(b2Vec2 v) { return {v.x, v.y}; }
 
-// Fixture user data carries the collider's handle.
+// Fixture user data carries the collider's handle: generation and index where the pointer-sized
+// field holds both (64-bit), else the collider itself (32-bit, as in the browser), which is safe
+// because a fixture never outlives its collider.
+constexpr bool kHandleFits = sizeof(uintptr_t) >= 8;
 inline Handle HandleOf(b2Fixture* f) {
     uintptr_t p = f->GetUserData().pointer;
+    if constexpr (!kHandleFits) return p ? reinterpret_cast<const Collider2D*>(p)->handle() : Handle{};
     Handle h;
     h.index = static_cast<uint32_t>(p & 0xffffffffu);
-    h.gen = static_cast<uint32_t>(p >> 32);
+    h.gen = static_cast<uint32_t>(static_cast<uint64_t>(p) >> 32);
     return h;
 }
-inline uintptr_t Pack(Handle h) { return (static_cast<uintptr_t>(h.gen) << 32) | h.index; }
+inline uintptr_t Pack(const Collider2D& c) {
+    if constexpr (!kHandleFits) return reinterpret_cast<uintptr_t>(&c);
+    const Handle h = c.handle();
+    return static_cast<uintptr_t>((static_cast<uint64_t>(h.gen) << 32) | h.index);
+}
 
 Collider2D* ColliderOf(Handle h);
 
