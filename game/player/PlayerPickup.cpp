@@ -1,0 +1,17 @@
+#include "game/player/PlayerPickup.h"
+
+namespace game {
+
+void PlayerPickup::OnTriggerEnter2D(engine::Collider2D* other) {
+    if (!other || other->tag() != "Player") return;
+    gameObject()->SetActive(false);
+    OnTaken();
+}
+
+void PlayerPickup::ResetStatus() {
+    if (gameObject()->activeSelf()) return;
+    gameObject()->SetActive(true);
+    OnPutBack();
+}
+
+}  // namespace game
