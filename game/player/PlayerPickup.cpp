@@ -1,9 +1,11 @@
 #include "game/player/PlayerPickup.h"
 
+#include "game/Tags.h"
+
 namespace game {
 
 void PlayerPickup::OnTriggerEnter2D(engine::Collider2D* other) {
-    if (!other || other->tag() != "Player") return;
+    if (!other || other->tag() != tags::kPlayer) return;
     gameObject()->SetActive(false);
     OnTaken();
 }
