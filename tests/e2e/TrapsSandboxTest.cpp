@@ -37,12 +37,18 @@ protected:
     }
     fs::path dataDir() const { return dir_ / "data"; }
 
-    // The scripted run up to `frames`, on a copy of the data folder (each run starts afresh).
-    json RunTo(int frames, std::string* log = nullptr) {
-        const fs::path data = dir_ / ("data" + std::to_string(frames));
+    // The scripted run up to `frames`, on a copy of the data folder (each run starts afresh);
+    // `replayText` replaces the committed script.
+    json RunTo(int frames, std::string* log = nullptr, const std::string& replayText = "") {
+        const std::string tag = "run" + std::to_string(++runs_);
+        const fs::path data = dir_ / ("data-" + tag);
         fs::copy(dataDir(), data, fs::copy_options::recursive);
-        const fs::path replay = fs::path(TRAPLINE_TEST_FIXTURES).parent_path() / "e2e" / "data" / "traps.replay";
-        gamerun::Result r = gamerun::Run("Traps", frames, data, replay, dir_.Path(), "run" + std::to_string(frames));
+        fs::path replay = fs::path(TRAPLINE_TEST_FIXTURES).parent_path() / "e2e" / "data" / "traps.replay";
+        if (!replayText.empty()) {
+            replay = dir_ / (tag + ".replay");
+            datatest::WriteText(replay, replayText);
+        }
+        gamerun::Result r = gamerun::Run("Traps", frames, data, replay, dir_.Path(), tag);
         EXPECT_EQ(r.exitCode, 0) << r.errors;
         EXPECT_FALSE(r.dump.is_null());
         if (log) *log = r.log;
@@ -56,8 +62,14 @@ protected:
     static float X(const json& o) { return o["position"][0].get<float>(); }
     static float Y(const json& o) { return o["position"][1].get<float>(); }
     static int Coins(const json& dump) { return dump["prefs"].value("coin_num", -1); }
+    static int Deaths(const std::string& log) {
+        int n = 0;
+        for (size_t at = log.find("开始死亡了"); at != std::string::npos; at = log.find("开始死亡了", at + 1)) ++n;
+        return n;
+    }
 
     datatest::TempFolder dir_;
+    int runs_ = 0;
 };
 
 TEST_F(TrapsSandbox, TheRunSpringsEveryTrapAndTheResetPutsThemBack) {
@@ -81,9 +93,7 @@ TEST_F(TrapsSandbox, TheRunSpringsEveryTrapAndTheResetPutsThemBack) {
         const json block = Piece(d, "gobanner");
         EXPECT_TRUE(block["active"].get<bool>());
         EXPECT_LT(Y(block), 0.6f);  // dropped onto the player
-        int deaths = 0;
-        for (size_t at = log.find("开始死亡了"); at != std::string::npos; at = log.find("开始死亡了", at + 1)) ++deaths;
-        EXPECT_EQ(deaths, 1);
+        EXPECT_EQ(Deaths(log), 1);
         EXPECT_TRUE(gamerun::Object(d, "PlayingOne/MapManager").is_object());
     }
     // After the reset, and a second of holding still.
@@ -104,6 +114,39 @@ TEST_F(TrapsSandbox, TheRunSpringsEveryTrapAndTheResetPutsThemBack) {
         EXPECT_FALSE(Piece(d, "jingji6")["active"].get<bool>());
         EXPECT_TRUE(Piece(d, "sinkingPiece")["active"].get<bool>());
     }
+}
+
+TEST_F(TrapsSandbox, TheBoardCarriesThePlayerToTheFloorThatSinksAway) {
+    // Wait at the pit's edge for the board, ride it right, jump onto the sinking floor and press
+    // Sink: the floor goes down with the player on it and is gone below y -6.
+    const std::string ride =
+        "0 joystick 1 0\n1190 joystick 0 0\n1466 joystick 1 0\n1650 button JumpButton\n1740 joystick 0 0\n";
+    {
+        const json d = RunTo(1790, nullptr, ride);
+        const json player = gamerun::Object(d, "Player");
+        EXPECT_GT(X(player), 86.5f);  // on the sinking floor
+        EXPECT_NEAR(Y(player), -0.55f, 0.05f);
+        EXPECT_TRUE(gamerun::Object(d, std::string(kGroup) + "areaA").is_null());  // taken as bounds
+        const float board = X(Piece(d, "board"));
+        EXPECT_GT(board, 75.1f);
+        EXPECT_LT(board, 84.9f);
+    }
+    {
+        std::string log;
+        const json d = RunTo(1900, &log, ride + "1800 click Canvas/SinkButton\n");
+        EXPECT_FALSE(Piece(d, "sinkingPiece")["active"].get<bool>());
+        EXPECT_LT(Y(gamerun::Object(d, "Player")), -6.f);
+        EXPECT_EQ(Deaths(log), 1);  // into the pit's deadly bottom
+    }
+}
+
+TEST_F(TrapsSandbox, TheGreenMushroomLeftOfTheStartIsBaitBetweenTwoThorns) {
+    std::string log;
+    const json d = RunTo(260, &log, "0 joystick -1 0\n165 joystick 0 0\n");
+    EXPECT_FALSE(Piece(d, "mushroomGreen")["active"].get<bool>());
+    EXPECT_TRUE(Piece(d, "jingji6")["active"].get<bool>());
+    EXPECT_TRUE(Piece(d, "jingji7")["active"].get<bool>());
+    EXPECT_EQ(Deaths(log), 1);  // they come up right beside the player
 }
 
 }  // namespace
