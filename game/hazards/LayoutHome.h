@@ -10,9 +10,9 @@ namespace game {
 
 // Whose layout a piece's reset asks.
 struct LayoutSource {
-    bool followsLevelNum;     // true: the chapter in "level_num", if it is one of `chapters`
+    bool followsLevelNum;         // true: the chapter in "level_num", if it is one of `chapters`
     std::array<int, 2> chapters;  // the chapters whose layouts hold the piece (followsLevelNum)
-    int always;               // false: this chapter's layout, whatever is played
+    int always;                   // !followsLevelNum: this chapter's layout, whatever is played
 };
 
 // The chapter whose layout `source` asks while chapter `levelNum` is played, or 0 for none.
