@@ -41,6 +41,7 @@ protected:
         s.Add(level);
         s.Add({{"name", "MapManager"}, {"tag", "MapManager"}});
         s.Add(gamekit::Player({0, 50}));
+        s.Add(gamekit::Body("Stranger", "Untagged", {0, 60}));
         if (hidden) {
             Json gobanner = gamekit::Body("gobanner", "Gobanner", {63.5, 4}, {Json{{"type", "Gobanner"}}},
                                           {.bodyType = "Static"});
@@ -61,15 +62,15 @@ protected:
 
     // The player comes at the block from `offset` (relative to its centre) moving toward it; once
     // they touch it is taken far away again.
-    void Bump(const std::string& name, Vec2 offset) {
-        engine::GameObject* player = E().FindWithTag("Player");
+    void Bump(const std::string& name, Vec2 offset, const char* who = "Player") {
+        engine::GameObject* player = E().FindByPath(who);
         const engine::Vec3 at = Find("Level/" + name)->transform().position();
         player->transform().SetPosition(at + engine::Vec3(offset));
         auto* body = player->GetComponent<engine::Rigidbody2D>();
         body->SetVelocity(offset * -4.f);
         Frames(6);
         body->SetVelocity({0, 0});
-        player->transform().SetPosition({0, 50, 0});
+        player->transform().SetPosition({0, 50 + 10.f * (player->tag != "Player"), 0});
         Frames(1);
     }
     // Frames until the block has settled (at most two seconds).
@@ -91,16 +92,18 @@ TEST_F(Bricks, OnlyABumpFromBelowMakesItHopAndGive) {
         const char* name;
         Vec2 from;
         bool hops;
+        const char* who = "Player";
     } cases[] = {
         {"below", {0, -1.1f}, true},
         {"above", {0, 1.1f}, false},
         {"side at its height", {1.1f, 0}, false},
+        {"below, not the player", {0, -1.1f}, false, "Stranger"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NewEngine();
         LoadBlocks({Block("b", 22.5f)});
-        Bump("b", c.from);
+        Bump("b", c.from, c.who);
         EXPECT_EQ(Props("b")->moveFlag || Props("b")->coinNum == 1, c.hops);
         Frames(40);
         EXPECT_EQ(Props("b")->coinNum, c.hops ? 1 : 0);
