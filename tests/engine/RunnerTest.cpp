@@ -75,6 +75,20 @@ TEST_F(RunnerTest, OptionsParseWithDefaultsAndRejectBadValues) {
     }
 }
 
+TEST_F(RunnerTest, DumpNamesTheSpriteOfEachSpriteRenderer) {
+    Load(R"([
+      {"name": "Block", "components": [{"type": "SpriteRenderer", "sprite": "sprites/blocks#used"}]},
+      {"name": "Blank", "components": [{"type": "SpriteRenderer"}]},
+      {"name": "Empty"}
+    ])", "Yard");
+    E().Frame(0.02f);
+    Json d = Json::parse(engine::DumpJson(E()));
+    ASSERT_EQ(d["objects"].size(), 3u);
+    EXPECT_EQ(d["objects"][0]["sprite"], "sprites/blocks#used");
+    EXPECT_EQ(d["objects"][1]["sprite"], "");
+    EXPECT_FALSE(d["objects"][2].contains("sprite"));
+}
+
 TEST_F(RunnerTest, DumpHoldsTheStateOfTheEngine) {
     Load(R"([
       {"name": "Ground", "tag": "Floor", "layer": "Ground", "position": [-2, -1, 0],

@@ -7,6 +7,7 @@
 #include "engine/backend/headless/Replay.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
+#include "engine/media/Media.h"
 #include "engine/physics/Physics.h"
 
 namespace engine {
@@ -118,6 +119,7 @@ Json ObjectJson(GameObject* o) {
         Vec2 v = rb->velocity();
         j["velocity"] = Json::array({v.x, v.y});
     }
+    if (auto* sr = o->GetComponent<SpriteRenderer>()) j["sprite"] = sr->sprite.name;
     return j;
 }
 }  // namespace
