@@ -454,6 +454,7 @@ void Engine::LoadSceneNow(std::string_view name) {
 }
 
 void Engine::LoadSceneFromJson(const Json& scene, const std::string& name, const std::string& file) {
+    CheckNesting(scene, file);
     const Json* list = &scene;
     if (scene.is_object()) {
         auto it = scene.find("objects");
@@ -775,6 +776,7 @@ const Json* Engine::ContentJson(std::string_view name) {
     if (!text) return nullptr;
     Json j = Json::parse(*text, nullptr, false);
     if (j.is_discarded()) throw ContentError(key + ".json: not valid JSON");
+    CheckNesting(j, key + ".json");
     return &contentCache_.emplace(key, std::move(j)).first->second;
 }
 

@@ -475,7 +475,8 @@ void Rigidbody2D::WakeUp() {
 // ---------------------------------------------------------------- colliders
 
 Collider2D::~Collider2D() {
-    if (Engine::Exists()) Detach();
+    // A collider whose content failed to load is destroyed before it was ever attached.
+    if (Engine::Exists() && gameObject()) Detach();
 }
 
 void Collider2D::OnEnable() { Attach(); }
