@@ -35,8 +35,11 @@ Engine::Engine(const EngineConfig& config) : config_(config), instanceId_(NextIn
     g_current = this;
     resources_.SetRoot(config.contentDir.empty() ? Resources::FindDefaultRoot(config.exeDir) : config.contentDir);
     std::filesystem::path dataDir = config.dataDir.empty() ? DataFolder::DefaultRoot() : config.dataDir;
-    if (!data_.SetRoot(dataDir)) Log::Write("Cannot create the data folder " + dataDir.string());
-    prefs_.Open(data_.Root() / "preferences.store");
+    if (!data_.SetRoot(dataDir)) {
+        Log::Write("Cannot create the data folder " + dataDir.string());
+        Log::Write("Playing without saving: nothing is written this run");
+    }
+    prefs_.Open(data_.Root() / "preferences.store", &data_);
     physics_ = std::make_unique<Physics>(*this);
     input_ = std::make_unique<Input>(*this);
     RegisterEngineTypes();
@@ -65,6 +68,8 @@ Engine::~Engine() {
         if (s.h) s.h.destroy();
     sequences_.clear();
     prefs_.Flush();
+    data_.Flush();  // every save is on disk before the engine is gone
+    data_.Poll();
     input_.reset();
     physics_.reset();
     g_current = previous_;
@@ -444,6 +449,9 @@ void Engine::UnloadScene() {
 }
 
 void Engine::LoadSceneNow(std::string_view name) {
+    // The scene may read what was just saved: every pending write lands first.
+    data_.Flush();
+    data_.Poll();
     auto file = resources_.Resolve("scenes/" + std::string(name));
     if (!file) throw ContentError("no scene named \"" + std::string(name) + "\"");
     auto text = ReadWholeFile(*file);
@@ -727,6 +735,7 @@ void Engine::EndOfFrame() {
     for (auto& [phase, fn] : phaseHooks_)
         if (phase == Phase::EndOfFrame) fn();
     if (prefs_.Dirty()) prefs_.Flush();
+    data_.Poll();
 }
 
 void Engine::Frame(float unscaledDt) {

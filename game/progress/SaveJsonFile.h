@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/data/JsonRecord.h"
 
@@ -44,14 +45,26 @@ public:
 
     // The record in the file, or nothing when there is no such file. A file that is there but
     // cannot be read or is not a record also gives nothing, with one log line naming it.
+    // So is a file longer than kMaxFileBytes, and one whose "x", "y" or "z" is a number that is
+    // not finite or outside the world. A member of the wrong type keeps its default, as always,
+    // and is logged once.
     template <class T>
     static std::optional<T> ReadJsonObject(std::string_view fileName) {
         std::optional<std::string> text = ReadJsonFile(fileName);
         if (!text) return std::nullopt;
+        const nlohmann::json raw = nlohmann::json::parse(*text, nullptr, false);
         std::optional<T> record = engine::FromJson<T>(*text);
-        if (!record) ReportBadFile(fileName);
+        if (!record || !CoordinatesInWorld(raw)) {
+            ReportBadFile(fileName, *text);
+            return std::nullopt;
+        }
+        if (std::vector<std::string> misfits = engine::MisfitMembers<T>(raw); !misfits.empty())
+            ReportMisfits(fileName, *text, misfits);
+        else
+            ReadGood(fileName);
         return record;
     }
+    static constexpr std::size_t kMaxFileBytes = 1 << 20;
 
     // The file's whole text, or nothing when there is no such file (or, with one log line,
     // when it is there but cannot be read).
@@ -74,7 +87,12 @@ public:
 
 private:
     static bool WriteText(std::string_view fileName, const std::function<std::string()>& serialize);
-    static void ReportBadFile(std::string_view fileName);
+    // Each logs once per file and content (again when the content changes).
+    static void ReportBadFile(std::string_view fileName, std::string_view content);
+    static void ReportMisfits(std::string_view fileName, std::string_view content,
+                              const std::vector<std::string>& members);
+    static void ReadGood(std::string_view fileName);
+    static bool CoordinatesInWorld(const nlohmann::json& raw);
     static std::optional<std::string> LoadAsset(std::string_view fileName);
     static void LogLoaded(const std::string& text);
     static void LogLoadFailure(std::string_view message);
