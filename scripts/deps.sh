@@ -9,6 +9,10 @@ packages=(
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-wqy-microhei
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  # The fuzz targets need clang and its libFuzzer and sanitizer runtimes.
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 if [ "${1:-}" = "--tests" ]; then
   # The window tests run the real game under a virtual X server.
   packages+=(xvfb xauth)

@@ -35,8 +35,11 @@ Engine::Engine(const EngineConfig& config) : config_(config), instanceId_(NextIn
     g_current = this;
     resources_.SetRoot(config.contentDir.empty() ? Resources::FindDefaultRoot(config.exeDir) : config.contentDir);
     std::filesystem::path dataDir = config.dataDir.empty() ? DataFolder::DefaultRoot() : config.dataDir;
-    if (!data_.SetRoot(dataDir)) Log::Write("Cannot create the data folder " + dataDir.string());
-    prefs_.Open(data_.Root() / "preferences.store");
+    if (!data_.SetRoot(dataDir)) {
+        Log::Write("Cannot create the data folder " + dataDir.string());
+        Log::Write("Playing without saving: nothing is written this run");
+    }
+    prefs_.Open(data_.Root() / "preferences.store", &data_);
     PhysicsHooks hooks;
     hooks.settings = [this] { return PhysicsSettingsFromProject(); };
     hooks.runHook = [this](Behaviour* b, const char* name, const std::function<void()>& fn) { RunHook(b, name, fn); };
@@ -68,6 +71,8 @@ Engine::~Engine() {
         if (s.h) s.h.destroy();
     sequences_.clear();
     prefs_.Flush();
+    data_.Flush();  // every save is on disk before the engine is gone
+    data_.Poll();
     input_.reset();
     physics_.reset();
     g_current = previous_;
@@ -447,6 +452,9 @@ void Engine::UnloadScene() {
 }
 
 void Engine::LoadSceneNow(std::string_view name) {
+    // The scene may read what was just saved: every pending write lands first.
+    data_.Flush();
+    data_.Poll();
     auto file = resources_.Resolve("scenes/" + std::string(name));
     if (!file) throw ContentError("no scene named \"" + std::string(name) + "\"");
     auto text = ReadWholeFile(*file);
@@ -457,6 +465,7 @@ void Engine::LoadSceneNow(std::string_view name) {
 }
 
 void Engine::LoadSceneFromJson(const Json& scene, const std::string& name, const std::string& file) {
+    CheckNesting(scene, file);
     const Json* list = &scene;
     if (scene.is_object()) {
         auto it = scene.find("objects");
@@ -729,6 +738,7 @@ void Engine::EndOfFrame() {
     for (auto& [phase, fn] : phaseHooks_)
         if (phase == Phase::EndOfFrame) fn();
     if (prefs_.Dirty()) prefs_.Flush();
+    data_.Poll();
 }
 
 void Engine::Frame(float unscaledDt) {
@@ -778,6 +788,7 @@ const Json* Engine::ContentJson(std::string_view name) {
     if (!text) return nullptr;
     Json j = Json::parse(*text, nullptr, false);
     if (j.is_discarded()) throw ContentError(key + ".json: not valid JSON");
+    CheckNesting(j, key + ".json");
     return &contentCache_.emplace(key, std::move(j)).first->second;
 }
 

@@ -1,6 +1,8 @@
 #include "engine/core/Loader.h"
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "engine/core/Engine.h"
 
@@ -27,6 +29,19 @@ GameObject* LoadContext::ResolvePath(std::string_view path, const LoadScope& wit
         }
     }
     return ResolvePath(path);
+}
+
+void CheckNesting(const Json& doc, const std::string& file) {
+    // Depth-first with an explicit stack: the document may be far deeper than the call stack.
+    std::vector<std::pair<const Json*, int>> todo{{&doc, 1}};
+    while (!todo.empty()) {
+        auto [j, depth] = todo.back();
+        todo.pop_back();
+        if (!j->is_structured()) continue;
+        if (depth > kMaxJsonNesting)
+            throw ContentError(file + ": nested more than " + std::to_string(kMaxJsonNesting) + " levels deep");
+        for (const Json& c : *j) todo.emplace_back(&c, depth + 1);
+    }
 }
 
 void LoadContext::Fail(const std::string& what) const {
@@ -90,13 +105,19 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
         // A copy of a template, with its name, place and flags overridden here.
         const Json& t = node["template"];
         if (!t.is_string()) ctx.Fail("\"template\" must be a resource name");
-        const Json* tj = ctx.engine.ContentJson(t.get<std::string>());
-        if (!tj) ctx.Fail("template not found: " + t.get<std::string>());
+        const std::string& tname = t.get<std::string>();
+        // A template that copies itself, directly or through others, would never end.
+        if (tname == ctx.file || std::find(ctx.openFiles.begin(), ctx.openFiles.end(), tname) != ctx.openFiles.end())
+            ctx.Fail("template " + tname + " contains itself");
+        const Json* tj = ctx.engine.ContentJson(tname);
+        if (!tj) ctx.Fail("template not found: " + tname);
         auto tdoc = std::make_shared<const Json>(*tj);
         std::string savedFile = ctx.file;
-        ctx.file = t.get<std::string>();
+        ctx.openFiles.push_back(savedFile);
+        ctx.file = tname;
         obj = Build(*tdoc, parent, ctx, tdoc);
         ctx.file = savedFile;
+        ctx.openFiles.pop_back();
         if (!parent) {
             // Build registered the template root as a load root already.
         }
@@ -128,12 +149,18 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
             fields::Read(node["position"], p, ctx);
             obj->transform().SetLocalPosition(p);
         }
-        if (node.contains("rotation")) obj->transform().SetLocalRotation(node["rotation"].get<float>());
+        if (node.contains("rotation")) {
+            float r = 0;
+            fields::Read(node["rotation"], r, ctx);
+            obj->transform().SetLocalRotation(r);
+        }
         if (node.contains("scale")) {
             Vec3 s{1, 1, 1};
             const Json& sj = node["scale"];
             if (sj.is_array() && sj.size() == 2) {
-                s = {sj[0].get<float>(), sj[1].get<float>(), 1};
+                Vec2 s2;
+                fields::Read(sj, s2, ctx);
+                s = {s2.x, s2.y, 1};
             } else {
                 fields::Read(sj, s, ctx);
             }
@@ -153,7 +180,10 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
     if (node.contains("children")) {
         const Json& ch = node["children"];
         if (!ch.is_array()) ctx.Fail("\"children\" must be a list");
+        if (++ctx.depth > LoadContext::kMaxDepth)
+            ctx.Fail("objects nested more than " + std::to_string(LoadContext::kMaxDepth) + " deep");
         for (const Json& c : ch) Build(c, obj, ctx, doc);
+        --ctx.depth;
     }
     ctx.entry = saved;
     ctx.scope = outerScope;

@@ -27,6 +27,9 @@ public:
     std::vector<GameObject*> roots;           // roots made by this load
     std::vector<GameObject*> created;         // every object made, in creation order
     std::vector<std::function<void()>> fixups;  // run once every object exists
+    std::vector<std::string> openFiles;       // files whose templates are being read (outermost first)
+    int depth = 0;                            // children levels below the load's first object
+    static constexpr int kMaxDepth = 64;
 
     // Resolves "A/B/C" against this load's roots first, then the scene.
     GameObject* ResolvePath(std::string_view path) const;
@@ -34,6 +37,12 @@ public:
     GameObject* ResolvePath(std::string_view path, const LoadScope& within) const;
     [[noreturn]] void Fail(const std::string& what) const;
 };
+
+// Content documents deeper than this are refused before anything copies or walks them (a copy
+// recurses once per level).
+inline constexpr int kMaxJsonNesting = 256;
+// Throws ContentError naming `file` when `doc` nests deeper than kMaxJsonNesting.
+void CheckNesting(const Json& doc, const std::string& file);
 
 class Loader {
 public:

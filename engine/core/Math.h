@@ -4,6 +4,13 @@
 
 namespace engine {
 
+// The largest coordinate (and any other content number) the world is built for. Beyond it the
+// physics loses all precision and its own checks abort, so content and saved records outside it
+// are refused.
+inline constexpr float kWorldLimit = 1.0e6f;
+// True for a finite number within the world's range.
+inline bool InWorldRange(double v) { return std::isfinite(v) && v >= -kWorldLimit && v <= kWorldLimit; }
+
 struct Vec2 {
     float x = 0, y = 0;
     constexpr Vec2() = default;

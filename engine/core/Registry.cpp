@@ -31,7 +31,9 @@ namespace fields {
 namespace {
 float Num(const Json& j) {
     if (!j.is_number()) throw std::runtime_error("expected a number");
-    return j.get<float>();
+    const double d = j.get<double>();
+    if (!InWorldRange(d)) throw std::runtime_error("expected a number between -1000000 and 1000000");
+    return static_cast<float>(d);
 }
 }  // namespace
 

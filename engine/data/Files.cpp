@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <system_error>
 
 #ifndef TRAPLINE_CONTENT_DIR
@@ -127,6 +130,12 @@ std::string WriteFileAtomic(const fs::path& path, std::string_view text) {
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
+    bool tooLong = false;
+    return ReadWholeFile(path, static_cast<std::size_t>(-1), tooLong);
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t maxBytes, bool& tooLong) {
+    tooLong = false;
     Fd fd;
     do {
         fd.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -135,6 +144,10 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
     struct stat st {};
     if (::fstat(fd.fd, &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
 
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        tooLong = true;
+        return std::nullopt;
+    }
     std::string out;
     if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
@@ -146,8 +159,26 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
         }
         if (n == 0) break;
         out.append(buf, static_cast<std::size_t>(n));
+        if (out.size() > maxBytes) {  // not a regular file, or it grew while being read
+            tooLong = true;
+            return std::nullopt;
+        }
     }
     return out;
+}
+
+bool IsTemporaryName(std::string_view name) {
+    const std::size_t at = name.rfind(".tmp.");
+    if (at == std::string_view::npos || at == 0) return false;
+    std::string_view rest = name.substr(at + 5);
+    for (int group = 0; group < 3; ++group) {
+        const std::size_t stop = group < 2 ? rest.find('.') : rest.size();
+        if (stop == 0 || stop == std::string_view::npos) return false;
+        for (char c : rest.substr(0, stop))
+            if (c < '0' || c > '9') return false;
+        rest = group < 2 ? rest.substr(stop + 1) : std::string_view();
+    }
+    return true;
 }
 
 // ---- DataFolder ----
@@ -168,14 +199,110 @@ fs::path DataFolder::DefaultRoot() {
     return home / ".local" / "share" / "trapline";
 }
 
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kWriteOnCallerThread = true;
+#else
+constexpr bool kWriteOnCallerThread = false;
+#endif
+
+DataFolder::DataFolder() : writer_(std::make_unique<DataWriter>(kWriteOnCallerThread)) {}
+
+DataFolder::~DataFolder() { Flush(); }
+
 bool DataFolder::SetRoot(const fs::path& root) {
+    Flush();
     if (root.empty()) return false;
     std::error_code ec;
     fs::create_directories(root, ec);
     if (!fs::is_directory(root, ec)) return false;
     root_ = root;
+    usable_ = true;
+    made_.push_back(fs::path(RootText()).lexically_normal());
+    RemoveStaleTemporaries();
     return true;
 }
+
+// A temporary file of a process that is still running (another copy of the game on the same
+// folder) may be about to be renamed: only those whose process is gone are removed.
+void DataFolder::RemoveStaleTemporaries() const {
+    std::error_code ec;
+    fs::directory_iterator it(root_, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!IsTemporaryName(name)) continue;
+        const std::size_t at = name.rfind(".tmp.") + 5;
+        const long pid = std::strtol(name.c_str() + at, nullptr, 10);
+        if (pid > 0 && pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;
+        std::error_code removeEc;
+        fs::remove(it->path(), removeEc);
+    }
+}
+
+std::string DataFolder::Refusal(const fs::path& file) const {
+    if (!usable_) return "there is no usable data folder; nothing is saved";
+    fs::path parent = file.lexically_normal().parent_path();
+    if (parent.empty()) parent = ".";
+    if (std::find(made_.begin(), made_.end(), parent) == made_.end())
+        return file.string() + " is not a file of the data folder " + root_.string();
+    if (!file.has_filename() || file.filename() == "." || file.filename() == "..")
+        return "cannot write " + file.string() + ": the name is a folder";
+    return {};
+}
+
+std::string DataFolder::Write(const fs::path& file, std::string text, DataWriter::Done done) {
+    if (std::string refused = Refusal(file); !refused.empty()) return refused;
+    writer_->Write(file, std::move(text), std::move(done));
+    return {};
+}
+
+std::string DataFolder::WriteNow(const fs::path& file, std::string text) {
+    if (std::string refused = Refusal(file); !refused.empty()) return refused;
+    auto outcome = std::make_shared<std::string>();
+    writer_->Write(file, std::move(text), [outcome](const std::string& error) { *outcome = error; });
+    writer_->Flush();
+    writer_->Poll();
+    return *outcome;
+}
+
+std::string DataFolder::RemoveNow(const fs::path& file) {
+    if (std::string refused = Refusal(file); !refused.empty()) return refused;
+    auto outcome = std::make_shared<std::string>();
+    writer_->Remove(file, [outcome](const std::string& error) { *outcome = error; });
+    writer_->Flush();
+    writer_->Poll();
+    return *outcome;
+}
+
+std::string DataFolder::Remove(const fs::path& file, DataWriter::Done done) {
+    if (std::string refused = Refusal(file); !refused.empty()) return refused;
+    writer_->Remove(file, std::move(done));
+    return {};
+}
+
+std::optional<std::string> DataFolder::Read(const fs::path& file, std::size_t maxBytes, bool& tooLong) const {
+    tooLong = false;
+    if (!usable_) return std::nullopt;  // no folder: nothing of ours is anywhere
+    if (auto pending = writer_->Pending(file)) {
+        if (*pending && (*pending)->size() > maxBytes) {
+            tooLong = true;
+            return std::nullopt;
+        }
+        return *pending;
+    }
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) return std::nullopt;
+    return ReadWholeFile(file, maxBytes, tooLong);
+}
+
+bool DataFolder::Exists(const fs::path& file) const {
+    if (!usable_) return false;
+    if (auto pending = writer_->Pending(file)) return pending->has_value();
+    std::error_code ec;
+    return fs::exists(file, ec) && !fs::is_directory(file, ec);
+}
+
+void DataFolder::Flush() { writer_->Flush(); }
+void DataFolder::Poll() { writer_->Poll(); }
 
 std::string DataFolder::RootText() const {
     std::string text = root_.generic_string();
@@ -185,12 +312,14 @@ std::string DataFolder::RootText() const {
 
 std::vector<std::string> DataFolder::List() const {
     std::vector<std::string> names;
-    if (root_.empty()) return names;
+    if (root_.empty() || !usable_) return names;
+    writer_->Flush();
     std::error_code ec;
     fs::directory_iterator it(root_, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         std::error_code typeEc;
-        if (it->is_regular_file(typeEc)) names.push_back(it->path().filename().string());
+        std::string name = it->path().filename().string();
+        if (it->is_regular_file(typeEc) && !IsTemporaryName(name)) names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());
     return names;

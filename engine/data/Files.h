@@ -1,11 +1,15 @@
 // Files: the persistent data folder (where progress and checkpoints live) and the read-only
 // resource folder (content/).
 #pragma once
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/data/DataWriter.h"
 
 namespace engine {
 
@@ -13,21 +17,62 @@ namespace engine {
 // old file. On failure the old file is untouched; returns the error text, or empty on success.
 std::string WriteFileAtomic(const std::filesystem::path& path, std::string_view text);
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+// The same, but a file longer than maxBytes is not read: tooLong is set and nothing returned.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::size_t maxBytes, bool& tooLong);
+// True for the name of a temporary file WriteFileAtomic makes ("NAME.tmp.PID.N.STAMP").
+bool IsTemporaryName(std::string_view fileName);
 
+// Every write of the game's own files goes through here: only files directly inside a usable
+// folder are written, on the writer thread (DataWriter.h), and reads see pending writes.
 class DataFolder {
 public:
+    DataFolder();
+    ~DataFolder();
+    DataFolder(const DataFolder&) = delete;
+    DataFolder& operator=(const DataFolder&) = delete;
+
     // $XDG_DATA_HOME/trapline, or ~/.local/share/trapline.
     static std::filesystem::path DefaultRoot();
-    // Creates the folder if missing. Returns false when it cannot be created.
+    // Creates the folder if missing and removes temporary files that interrupted writes of an
+    // earlier run left. Returns false when it cannot be created; the root stays as it was, and
+    // when there was none the folder is unusable and every write is refused. Files of a folder
+    // that was set earlier stay writable (a path taken before the change still works).
     bool SetRoot(const std::filesystem::path& root);
     const std::filesystem::path& Root() const { return root_; }
+    bool Usable() const { return usable_; }
     // The root as text with forward slashes and no trailing separator.
     std::string RootText() const;
-    // File names (not paths) of the regular files in the folder, sorted.
+    // File names (not paths) of the regular files in the folder, sorted, without temporary files.
+    // Waits for pending writes first.
     std::vector<std::string> List() const;
 
+    // Queues a write of `file` (which must lie directly in the folder). Returns the reason when
+    // it is refused (folder unusable, file elsewhere); then nothing is written and `done` is
+    // never called. Otherwise `done` gets the outcome at a later Poll().
+    std::string Write(const std::filesystem::path& file, std::string text, DataWriter::Done done = {});
+    // Writes `file` now and returns the outcome (empty on success): waits for the writes queued
+    // before it, then its own, so the order of writes is kept. For callers that act on the result.
+    std::string WriteNow(const std::filesystem::path& file, std::string text);
+    // Removes `file` now in the same way; a file that is not there counts as removed.
+    std::string RemoveNow(const std::filesystem::path& file);
+    // Queues removal of `file`, with the same rules.
+    std::string Remove(const std::filesystem::path& file, DataWriter::Done done = {});
+    // The file's content as it will be once pending writes are done; nothing when there is no
+    // such file or it cannot be read. A file longer than maxBytes is not read (tooLong is set).
+    std::optional<std::string> Read(const std::filesystem::path& file, std::size_t maxBytes, bool& tooLong) const;
+    bool Exists(const std::filesystem::path& file) const;
+    // Waits for every pending write; runs finished callbacks (game thread only).
+    void Flush();
+    void Poll();
+
 private:
+    std::string Refusal(const std::filesystem::path& file) const;
+    void RemoveStaleTemporaries() const;
+
     std::filesystem::path root_;
+    bool usable_ = false;
+    std::vector<std::filesystem::path> made_;  // every folder this one was set to and could use
+    std::unique_ptr<DataWriter> writer_;
 };
 
 class Resources {

@@ -71,6 +71,40 @@ inline void ReadValue(const nlohmann::json& j, bool& v) {
 }
 }  // namespace detail
 
+namespace detail {
+inline bool Fits(const nlohmann::json& j, const std::optional<std::string>&) { return j.is_string() || j.is_null(); }
+inline bool Fits(const nlohmann::json& j, const std::string&) { return j.is_string(); }
+inline bool Fits(const nlohmann::json& j, float) {
+    return j.is_number() && j.get<double>() >= -FLT_MAX && j.get<double>() <= FLT_MAX;
+}
+inline bool Fits(const nlohmann::json& j, double) { return j.is_number(); }
+inline bool Fits(const nlohmann::json& j, int) {
+    return j.is_number_integer() && (j.is_number_unsigned() ? j.get<std::uint64_t>() <= INT32_MAX
+                                                            : j.get<long long>() >= INT32_MIN &&
+                                                                  j.get<long long>() <= INT32_MAX);
+}
+inline bool Fits(const nlohmann::json& j, bool) { return j.is_boolean(); }
+}  // namespace detail
+
+// The names of the members present in `j` whose value FromJson cannot take (wrong type or out
+// of range), so that it keeps the default there.
+template <class R>
+std::vector<std::string> MisfitMembers(const nlohmann::json& j) {
+    std::vector<std::string> names;
+    if (!j.is_object()) return names;
+    const R probe{};
+    std::apply(
+        [&](auto... m) {
+            (([&] {
+                 auto it = j.find(m.name);
+                 if (it != j.end() && !detail::Fits(*it, probe.*(m.ptr))) names.emplace_back(m.name);
+             }()),
+             ...);
+        },
+        R::Members());
+    return names;
+}
+
 // Compact JSON text of a record, members in declaration order.
 template <class R>
 std::string ToJson(const R& r) {

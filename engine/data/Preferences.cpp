@@ -14,7 +14,8 @@
 //     "ints": { "Level": 3, "Deaths": 12 },
 //     "strings": { "Name": "..." }
 //   }
-// Both members are optional; other top-level members are ignored (room for later additions).
+// Both members are optional; other top-level members are kept as they are and written back
+// (a later version's data survives this one).
 // Anything else - not JSON, not an object, "ints"/"strings" not objects, an int that is not a
 // whole number in int range, a string value that is not a string, or one key in both - is a
 // damaged file.
@@ -28,7 +29,7 @@ namespace {
 using Store = std::map<std::string, Preferences::Value, std::less<>>;
 
 // Reads the store from text; on a damaged text returns nothing and says why.
-std::optional<Store> ParseStore(const std::string& text, std::string& why) {
+std::optional<Store> ParseStore(const std::string& text, std::string& why, nlohmann::json& unknown) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         why = "not valid JSON";
@@ -39,6 +40,9 @@ std::optional<Store> ParseStore(const std::string& text, std::string& why) {
         return std::nullopt;
     }
     Store store;
+    unknown = nlohmann::json::object();
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "ints" && it.key() != "strings") unknown[it.key()] = *it;
     if (auto ints = j.find("ints"); ints != j.end()) {
         if (!ints->is_object()) {
             why = "\"ints\" is not an object";
@@ -82,7 +86,7 @@ std::optional<Store> ParseStore(const std::string& text, std::string& why) {
     return store;
 }
 
-std::string StoreText(const Store& store) {
+std::string StoreText(const Store& store, const nlohmann::json& unknown) {
     nlohmann::json ints = nlohmann::json::object();
     nlohmann::json strings = nlohmann::json::object();
     for (const auto& [key, value] : store) {
@@ -92,17 +96,24 @@ std::string StoreText(const Store& store) {
             strings[key] = std::get<std::string>(value);
         }
     }
-    nlohmann::json j = {{"ints", std::move(ints)}, {"strings", std::move(strings)}};
+    nlohmann::json j = unknown.is_object() ? unknown : nlohmann::json::object();
+    j["ints"] = std::move(ints);
+    j["strings"] = std::move(strings);
     // Invalid UTF-8 (which JSON cannot hold) is written as U+FFFD instead of failing the save.
     return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace
 
-void Preferences::Open(const fs::path& file) {
+void Preferences::Open(const fs::path& file, DataFolder* folder) {
     file_ = file;
+    folder_ = folder;
     values_.clear();
+    unknown_ = nlohmann::json::object();
     dirty_ = false;
+    ++opened_;
+    lastError_.clear();
+    if (folder_ && !folder_->Usable()) return;  // nothing to read; saves are refused
 
     std::error_code ec;
     const auto status = fs::status(file, ec);
@@ -112,20 +123,31 @@ void Preferences::Open(const fs::path& file) {
     std::optional<Store> store;
     if (ec) {
         why = "cannot be checked (" + ec.message() + ")";
-    } else if (auto text = ReadWholeFile(file)) {
-        store = ParseStore(*text, why);
     } else {
-        why = "cannot be read";
+        bool tooLong = false;
+        if (auto text = ReadWholeFile(file, kMaxFileBytes, tooLong)) {
+            store = ParseStore(*text, why, unknown_);
+        } else {
+            why = tooLong ? "longer than " + std::to_string(kMaxFileBytes) + " bytes" : "cannot be read";
+        }
     }
     if (store) {
         values_ = std::move(*store);
         return;
     }
 
-    // Damaged: keep it aside so that the next save does not overwrite the last data silently.
+    // Damaged: keep it aside so that the next save does not overwrite the last data silently,
+    // and never over an earlier damaged file.
+    unknown_ = nlohmann::json::object();
     fs::path aside = file;
     aside += ".bad";
     std::error_code renameEc;
+    for (int n = 2; n <= 1000; ++n) {
+        std::error_code existsEc;
+        if (!fs::exists(aside, existsEc) && !existsEc) break;
+        aside = file;
+        aside += ".bad." + std::to_string(n);
+    }
     fs::rename(file, aside, renameEc);
     if (!renameEc) {
         Log::Write("Preferences file " + file.string() + " is damaged (" + why +
@@ -195,16 +217,41 @@ void Preferences::DeleteAll() {
 bool Preferences::Flush() {
     if (!dirty_) return true;
     if (file_.empty()) {
-        Log::Write("Preferences not saved: no preferences file was opened");
+        Failed("no preferences file was opened");
         return false;
     }
-    const std::string error = WriteFileAtomic(file_, StoreText(values_));
+    if (folder_) {
+        const std::uint64_t opened = opened_;
+        const std::string refused = folder_->Write(file_, StoreText(values_, unknown_), [this, opened](const std::string& error) {
+            if (opened != opened_) return;  // a save of a store opened before
+            if (error.empty()) {
+                lastError_.clear();
+                return;
+            }
+            dirty_ = true;
+            Failed(error);
+        });
+        if (!refused.empty()) {
+            Failed(refused);
+            return false;
+        }
+        dirty_ = false;
+        return true;
+    }
+    const std::string error = WriteFileAtomic(file_, StoreText(values_, unknown_));
     if (!error.empty()) {
-        Log::Write("Preferences not saved: " + error);  // the error names the file
+        Failed(error);
         return false;
     }
+    lastError_.clear();
     dirty_ = false;
     return true;
+}
+
+void Preferences::Failed(const std::string& error) {
+    if (error == lastError_) return;
+    lastError_ = error;
+    Log::Write("Preferences not saved: " + error);  // the error names the file
 }
 
 }  // namespace engine

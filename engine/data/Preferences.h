@@ -1,21 +1,29 @@
 // Preferences: the key-value store of ints and strings that keeps progress across runs.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <variant>
 
 namespace engine {
 
+class DataFolder;
+
 class Preferences {
 public:
     using Value = std::variant<int, std::string>;
 
-    // Loads the store from file (missing file: empty store). A damaged file is reported in the
-    // log, the store starts empty, and the damaged file is kept aside (file + ".bad") so the
-    // last good data is never overwritten silently.
-    void Open(const std::filesystem::path& file);
+    // Loads the store from file (missing file: empty store). A damaged file (also one longer
+    // than kMaxFileBytes) is reported in the log, the store starts empty, and the damaged file
+    // is kept aside (file + ".bad", then ".bad.2", ".bad.3" ...) so that no data is ever
+    // overwritten silently. With a folder, saves go through it (on its writer thread, refused
+    // when it is unusable); without, they are written at once.
+    void Open(const std::filesystem::path& file, DataFolder* folder = nullptr);
+    static constexpr std::size_t kMaxFileBytes = 1 << 20;
     const std::filesystem::path& File() const { return file_; }
 
     bool HasKey(std::string_view key) const;
@@ -32,12 +40,21 @@ public:
     bool Dirty() const { return dirty_; }
     // Saves if changed since the last save: temporary file, flush, rename over the old file.
     // Returns false (and logs) when the save failed; the store stays dirty to retry later.
+    // Through a folder the write happens later: a failure then is logged and the store made
+    // dirty again when the folder reports it. Each distinct failure is logged once, until a
+    // save succeeds.
     bool Flush();
 
 private:
+    void Failed(const std::string& error);
+
     std::filesystem::path file_;
+    DataFolder* folder_ = nullptr;
     std::map<std::string, Value, std::less<>> values_;
+    nlohmann::json unknown_ = nlohmann::json::object();  // top-level members of later versions, kept
     bool dirty_ = false;
+    std::uint64_t opened_ = 0;  // which Open() a pending save belongs to
+    std::string lastError_;
 };
 
 }  // namespace engine

@@ -14,7 +14,8 @@ namespace engine {
 using namespace physics_detail;
 
 Collider2D::~Collider2D() {
-    if (Engine::Exists()) Detach();
+    // A collider whose content failed to load is destroyed before it was ever attached.
+    if (Engine::Exists() && gameObject()) Detach();
 }
 
 void Collider2D::OnEnable() { Attach(); }

@@ -33,7 +33,7 @@ void UILose::DoOnEntering() {
     gameObject()->SetActive(true);
     index = 0;
     engine::Preferences& prefs = engine().prefs();
-    prefs.SetInt(keys::kDieNum, prefs.GetInt(keys::kDieNum) + 1);
+    CountUp(prefs, keys::kDieNum);
 }
 
 void UILose::DoOnPausing() {

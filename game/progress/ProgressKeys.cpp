@@ -1,3 +1,4 @@
+#include <limits>
 #include "game/progress/ProgressKeys.h"
 
 #include <array>
@@ -63,5 +64,10 @@ engine::Vec3 ParsePlayerPosition(std::string_view text) {
 }
 
 int ReadLevelNum() { return engine::E().prefs().GetInt(keys::kLevelNum); }
+
+void CountUp(engine::Preferences& prefs, std::string_view key) {
+    const int now = prefs.GetInt(key);
+    prefs.SetInt(key, now == std::numeric_limits<int>::max() ? now : now + 1);
+}
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/core/Math.h"
+#include "engine/data/Preferences.h"
 
 namespace game {
 
@@ -65,6 +66,9 @@ std::string LevelLockOpenThrough(int openThrough);
 // Reads a "PlayerPosition" text "x&y&z": x and y from the first two pieces ('.' as the decimal
 // point), z always 0. A piece that is missing or not a number reads as 0.
 engine::Vec3 ParsePlayerPosition(std::string_view text);
+
+// Adds one to the int under `key`, stopping at the largest int (a counter never wraps).
+void CountUp(engine::Preferences& prefs, std::string_view key);
 
 // "level_num" read from the running engine's preference store now (0 when absent).
 int ReadLevelNum();

@@ -16,7 +16,7 @@ fs::path SaveFile::PathOf(std::string_view fileName) { return engine::E().data()
 void SaveFile::WriteText(const fs::path& path, const std::string& text) {
     try {
         engine::Log::Write("存储json：" + text);
-        if (std::string error = engine::WriteFileAtomic(path, text); !error.empty()) throw std::runtime_error(error);
+        if (std::string error = engine::E().data().WriteNow(path, text); !error.empty()) throw std::runtime_error(error);
         engine::Log::Write("存储成功");
     } catch (const std::exception& e) {
         engine::Log::Write("存储失败" + std::string(e.what()));
@@ -24,10 +24,11 @@ void SaveFile::WriteText(const fs::path& path, const std::string& text) {
 }
 
 std::string SaveFile::ReadText(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) throw std::runtime_error("file not found: " + path.string());
-    std::optional<std::string> text = engine::ReadWholeFile(path);
-    if (!text) throw std::runtime_error("cannot read " + path.string());
+    engine::DataFolder& data = engine::E().data();
+    if (!data.Exists(path)) throw std::runtime_error("file not found: " + path.string());
+    bool tooLong = false;
+    std::optional<std::string> text = data.Read(path, SaveJsonFile::kMaxFileBytes, tooLong);
+    if (!text) throw std::runtime_error((tooLong ? "too long to be a record: " : "cannot read ") + path.string());
     engine::Log::Write("读取json：" + *text);
     return *text;
 }
@@ -41,8 +42,7 @@ void SaveFile::DeleteSaveFile(std::string_view fileName) {
     try {
         std::error_code ec;
         if (fs::is_directory(path, ec)) throw std::runtime_error(path.string() + " is a folder, not a file");
-        fs::remove(path, ec);
-        if (ec) throw std::system_error(ec, "cannot delete " + path.string());
+        if (std::string error = engine::E().data().RemoveNow(path); !error.empty()) throw std::runtime_error(error);
         engine::Log::Write("删除成功");
     } catch (const std::exception& e) {
         engine::Log::Write("删除失败" + std::string(e.what()));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <typeinfo>
 
@@ -11,6 +12,7 @@
 #endif
 
 #include "engine/core/Engine.h"
+#include "engine/core/Math.h"
 #include "engine/data/Files.h"
 #include "engine/data/Log.h"
 
@@ -46,10 +48,24 @@ std::string TypeName(const std::exception& e) {
     return raw;
 }
 
-// A regular file (or anything but a folder) is at `path`.
-bool FileExists(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(path, ec) && !fs::is_directory(path, ec);
+// A regular file (or anything but a folder) is at `path`, or a pending write makes one there.
+bool FileExists(const fs::path& path) { return engine::E().data().Exists(path); }
+
+// What was last logged about each file of the data folder (reset with the host), so that a
+// failure that repeats is logged once, and again only when it changes.
+std::map<std::string, std::string>& Reported() {
+    static std::map<std::string, std::string> reported;
+    return reported;
+}
+// True the first time `what` is said about `path` since it last changed.
+bool FirstTime(const std::string& path, std::string what) {
+    auto [it, added] = Reported().try_emplace(path, what);
+    if (!added && it->second == what) return false;
+    it->second = std::move(what);
+    return true;
+}
+std::string Fingerprint(std::string_view content) {
+    return std::to_string(content.size()) + ":" + std::to_string(std::hash<std::string_view>()(content));
 }
 
 }  // namespace
@@ -61,6 +77,7 @@ const std::string& SaveJsonFile::JsonPath() {
     if (host != e.InstanceId()) {
         host = e.InstanceId();
         path = e.data().RootText() + "/";
+        Reported().clear();
     }
     return path;
 }
@@ -78,7 +95,13 @@ bool SaveJsonFile::WriteText(std::string_view fileName, const std::function<std:
         engine::Log::Write(">>>>>>>>>>>>");
         engine::Log::Write(text);
         step = "writing the file";
-        if (std::string error = engine::WriteFileAtomic(path, text); !error.empty()) throw std::runtime_error(error);
+        // Through the data folder's writer, after the saves queued before it; the outcome decides
+        // what the caller does next, so this one is waited for.
+        if (std::string error = engine::E().data().WriteNow(path, text); !error.empty()) {
+            if (!FirstTime(path, "write " + error)) return false;
+            throw std::runtime_error(error);
+        }
+        Reported().erase(path);
         engine::Log::Write("存储数据成功");
         return true;
     } catch (const std::exception& e) {
@@ -97,13 +120,35 @@ bool SaveJsonFile::WriteText(std::string_view fileName, const std::function<std:
 std::optional<std::string> SaveJsonFile::ReadJsonFile(std::string_view fileName) {
     const std::string path = JsonPath() + std::string(fileName);
     if (!FileExists(path)) return std::nullopt;
-    std::optional<std::string> text = engine::ReadWholeFile(path);
-    if (!text) ReportBadFile(fileName);
+    bool tooLong = false;
+    std::optional<std::string> text = engine::E().data().Read(path, kMaxFileBytes, tooLong);
+    if (!text) ReportBadFile(fileName, tooLong ? "too long" : "unreadable");
     return text;
 }
 
-void SaveJsonFile::ReportBadFile(std::string_view fileName) {
-    engine::Log::Write("存档文件损坏，已忽略：" + JsonPath() + std::string(fileName));
+void SaveJsonFile::ReportBadFile(std::string_view fileName, std::string_view content) {
+    const std::string path = JsonPath() + std::string(fileName);
+    if (FirstTime(path, "bad " + Fingerprint(content))) engine::Log::Write("存档文件损坏，已忽略：" + path);
+}
+
+void SaveJsonFile::ReportMisfits(std::string_view fileName, std::string_view content,
+                                 const std::vector<std::string>& members) {
+    const std::string path = JsonPath() + std::string(fileName);
+    if (!FirstTime(path, "misfit " + Fingerprint(content))) return;
+    std::string names;
+    for (const std::string& m : members) names += (names.empty() ? "" : ", ") + m;
+    engine::Log::Write("存档记录成员类型不符，按默认值读取：" + path + "（" + names + "）");
+}
+
+void SaveJsonFile::ReadGood(std::string_view fileName) { Reported().erase(JsonPath() + std::string(fileName)); }
+
+bool SaveJsonFile::CoordinatesInWorld(const nlohmann::json& raw) {
+    if (!raw.is_object()) return true;
+    for (const char* axis : {"x", "y", "z"}) {
+        auto it = raw.find(axis);
+        if (it != raw.end() && it->is_number() && !engine::InWorldRange(it->get<double>())) return false;
+    }
+    return true;
 }
 
 std::optional<std::string> SaveJsonFile::LoadAsset(std::string_view fileName) {

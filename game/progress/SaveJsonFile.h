@@ -1,13 +1,13 @@
 // SaveJsonFile: the game's JSON file store; writes and reads the chapter checkpoint files in the
 // persistent data folder and reads records from text assets of the resource folder.
 #pragma once
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/data/CachedFile.h"
 #include "engine/data/JsonRecord.h"
@@ -47,19 +47,22 @@ public:
 
     // The record in the file, or nothing when there is no such file. A file that is there but
     // cannot be read or is not a record also gives nothing, with one log line naming it.
+    // So is a file longer than kMaxFileBytes, and one whose "x", "y" or "z" is a number that is
+    // not finite or outside the world. A member of the wrong type keeps its default, as always,
+    // and is logged once.
     template <class T>
     static std::optional<T> ReadJsonObject(std::string_view fileName) {
         std::optional<std::string> text = ReadJsonFile(fileName);
         if (!text) return std::nullopt;
-        std::optional<T> record = engine::FromJson<T>(*text);
-        if (!record) ReportBadFile(fileName);
-        return record;
+        return RecordFromText<T>(fileName, *text);
     }
+    static constexpr std::size_t kMaxFileBytes = 1 << 20;
 
     // As ReadJsonObject, with the same answers and log lines, for readers that ask often (the
     // layout managers before every look-up): the file's text and the record read from it are kept
     // and used again while the file's size, time stamp and identity are unchanged (see
     // engine::CachedFile), so every write, by the game or by anyone else, is seen at the next call.
+    // Checkpoint writes complete before they return, so the file on disk is always the newest.
     template <class T>
     static std::optional<T> ReadJsonObjectCached(std::string_view fileName) {
         struct Entry {
@@ -73,14 +76,18 @@ public:
         Entry& e = cache[path];
         switch (e.file.Refresh(path)) {
             case engine::CachedFile::State::Missing: return std::nullopt;
-            case engine::CachedFile::State::Unreadable: ReportBadFile(fileName); return std::nullopt;
+            case engine::CachedFile::State::Unreadable: ReportBadFile(fileName, "unreadable"); return std::nullopt;
             case engine::CachedFile::State::Read: break;
         }
         if (e.parsedVersion != e.file.version()) {
-            e.record = engine::FromJson<T>(e.file.text());
+            if (e.file.text().size() > kMaxFileBytes) {
+                ReportBadFile(fileName, "too long");
+                e.record.reset();
+            } else {
+                e.record = RecordFromText<T>(fileName, e.file.text());
+            }
             e.parsedVersion = e.file.version();
         }
-        if (!e.record) ReportBadFile(fileName);
         return e.record;
     }
 
@@ -104,8 +111,28 @@ public:
     }
 
 private:
+    // The record in a checkpoint file's text, logging as ReadJsonObject describes.
+    template <class T>
+    static std::optional<T> RecordFromText(std::string_view fileName, const std::string& text) {
+        const nlohmann::json raw = nlohmann::json::parse(text, nullptr, false);
+        std::optional<T> record = engine::FromJson<T>(text);
+        if (!record || !CoordinatesInWorld(raw)) {
+            ReportBadFile(fileName, text);
+            return std::nullopt;
+        }
+        if (std::vector<std::string> misfits = engine::MisfitMembers<T>(raw); !misfits.empty())
+            ReportMisfits(fileName, text, misfits);
+        else
+            ReadGood(fileName);
+        return record;
+    }
     static bool WriteText(std::string_view fileName, const std::function<std::string()>& serialize);
-    static void ReportBadFile(std::string_view fileName);
+    // Each logs once per file and content (again when the content changes).
+    static void ReportBadFile(std::string_view fileName, std::string_view content);
+    static void ReportMisfits(std::string_view fileName, std::string_view content,
+                              const std::vector<std::string>& members);
+    static void ReadGood(std::string_view fileName);
+    static bool CoordinatesInWorld(const nlohmann::json& raw);
     static std::optional<std::string> LoadAsset(std::string_view fileName);
     static void LogLoaded(const std::string& text);
     static void LogLoadFailure(std::string_view message);

@@ -152,6 +152,7 @@ TEST_F(FrameOrderTest, OneFrameRunsItsStepsInOrder) {
                            "next.Awake prefsOnDisk=no",  // ...and the preferences after it
                        }));
     EXPECT_EQ(E().SceneName(), "OrderNext");
+    E().data().Flush();  // the save was handed to the writer at the end of the frame
     EXPECT_TRUE(std::filesystem::exists(E().prefs().File()));
     EXPECT_FALSE(E().prefs().Dirty());
 }

@@ -229,3 +229,55 @@ TEST_F(LoaderTest, SceneFilesAndTemplatesReportTheirOwnNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Content that used to take the whole game down (a crash, an abort or a stack overflow) is an
+// ordinary load error naming the file and the entry.
+TEST_F(LoaderTest, DamagedContentIsALoadErrorNotACrash) {
+    struct Case {
+        std::string json;
+        std::vector<std::string> parts;
+    };
+    std::string nested;
+    for (int i = 0; i < 100000; ++i) nested += R"({"name": "N", "children": [)";
+    nested += R"({"name": "Leaf"})";
+    for (int i = 0; i < 100000; ++i) nested += "]}";
+    std::string objects;
+    for (int i = 0; i < 80; ++i) objects += R"({"name": "N", "children": [)";
+    objects += R"({"name": "Leaf"})";
+    for (int i = 0; i < 80; ++i) objects += "]}";
+    const Case cases[] = {
+        {R"([{"name": "A", "components": [{"type": "BoxCollider2D", "sise": [1, 1]}]}])",
+         {"Bad.json", "object \"A\"", "BoxCollider2D", "unknown field \"sise\""}},
+        {R"([{"name": "A", "components": [{"type": "CircleCollider2D", "radius": "big"}]}])",
+         {"Bad.json", "object \"A\"", "CircleCollider2D", "field \"radius\""}},
+        {R"([{"name": "A", "template": "templates/SelfCopy"}])",
+         {"templates/SelfCopy", "object \"SelfCopy/Again\"", "contains itself"}},
+        {R"([{"name": "A", "template": "templates/LoopA"}])", {"templates/LoopB", "ToA", "contains itself"}},
+        {R"([{"name": "A", "position": [1e39, 0], "components": [{"type": "BoxCollider2D"}]}])",
+         {"Bad.json", "object \"A\"", "between"}},
+        {R"([{"name": "A", "position": [3e38, 0], "components": [{"type": "BoxCollider2D"}]}])",
+         {"Bad.json", "object \"A\"", "between"}},
+        {R"([{"name": "A", "rotation": 1e300}])", {"Bad.json", "object \"A\"", "between"}},
+        {R"([{"name": "A", "scale": [1e30, 1]}])", {"Bad.json", "object \"A\"", "between"}},
+        {"[" + nested + "]", {"Bad.json", "nested more than"}},
+        {"[" + objects + "]", {"Bad.json", "object \"N/N", "nested more than 64"}},
+    };
+    for (const Case& c : cases) {
+        std::string message;
+        try {
+            Load(c.json, "Bad");
+        } catch (const engine::ContentError& e) {
+            message = e.what();
+        }
+        ASSERT_FALSE(message.empty()) << "loads, but should not: " << c.json.substr(0, 200);
+        for (const std::string& part : c.parts) EXPECT_NE(message.find(part), std::string::npos) << message.substr(0, 300);
+    }
+    // The engine still works after each of them.
+    Load(R"([{"name": "Stage", "components": [{"type": "BoxCollider2D"}]}])");
+    Frames(2);
+    EXPECT_NE(E().FindByPath("Stage"), nullptr);
+}
+
+}  // namespace

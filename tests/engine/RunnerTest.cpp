@@ -205,12 +205,42 @@ TEST_F(RunnerTest, BinaryRejectsBadInputWithExitCodeTwo) {
         {"--headless --scene Demo --replay " + Quote(dir_.Path() / "nowhere.txt"), {"nowhere.txt"}},
         {"--headless --scene Demo --replay " + Quote(badReplay), {"bad.txt", "line 2", "sideways"}},
         {"--headless --scene NoSuchScene", {"NoSuchScene", "known scenes:", "Demo"}},
+        {"--headless --scene Demo --dump " + Quote(dir_.Path() / "no-folder" / "out.json"), {"no-folder", "dump"}},
+        {"--headless --scene Demo --log " + Quote(dir_.Path() / "no-folder" / "log.txt"), {"no-folder", "log"}},
     };
     for (const Case& c : cases) {
         RunResult r = RunTrapline(c.args + " --frames 1 " + DataDirArg());
         EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
         for (const std::string& s : c.said) EXPECT_NE(r.output.find(s), std::string::npos) << c.args << "\n" << r.output;
     }
+}
+
+// A data folder that cannot be made: the run goes on without saving, says so once, and writes
+// nothing anywhere (here: not into the folder it runs in).
+TEST_F(RunnerTest, BinaryWithAnUnusableDataFolderWritesNothing) {
+    const std::filesystem::path work = dir_.Path() / "work";
+    std::filesystem::create_directories(work);
+    datatest::WriteText(work / "afile", "x");
+    const std::string cmd = "cd " + Quote(work) + " && \"" + std::string(TRAPLINE_BINARY) +
+                            "\" --headless --scene Start --frames 30 --data-dir afile/sub 2>&1";
+    std::string output;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
+    const int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(work)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"afile"}) << output;
+    auto count = [&](const std::string& s) {
+        size_t n = 0;
+        for (size_t at = output.find(s); at != std::string::npos; at = output.find(s, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Cannot create the data folder afile/sub"), 1u) << output;
+    EXPECT_EQ(count("Playing without saving"), 1u) << output;
+    EXPECT_LE(count("Preferences not saved"), 1u) << output;
 }
 
 }  // namespace

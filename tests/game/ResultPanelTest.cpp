@@ -1,6 +1,7 @@
 // The failure and success panels, on the game's own panel templates: the death count, the pulsing
 // countdown and its automatic replay, replay by chapter, and the next-chapter button's progress
 // keys, checkpoint file and scene.
+#include <limits>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,6 +110,16 @@ constexpr int kPeakGap = 60;
 ::testing::AssertionResult Near(int frame, int expected) {
     if (frame >= expected && frame <= expected + 12) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "frame " << frame << ", expected about " << expected;
+}
+
+TEST_F(ResultPanels, TheDeathCounterStopsAtTheLargestInt) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    for (auto [before, after] : {std::pair{kMax - 1, kMax}, std::pair{kMax, kMax}}) {
+        host.prefs().SetInt("die_num", before);
+        LoadChapter(1);
+        game::PlayerOne::Instance->GoDie();
+        EXPECT_EQ(host.prefs().GetInt("die_num"), after) << "from " << before;
+    }
 }
 
 TEST_F(ResultPanels, FirstDeathCountsAndTheCountdownReplaysByItself) {

@@ -153,6 +153,34 @@ TEST_F(JsonStore, GameDyingMidWriteKeepsThePreviousRecord) {
 
 // ---- SaveJsonFile.ReadJsonObject / ReadJsonFile ----
 
+// A record that would put the player beyond the world, or a file too long to be one, is
+// damaged; each is said once per content, however often it is read.
+TEST_F(JsonStore, OutOfWorldAndOversizedRecordsAreDamagedAndSaidOnce) {
+    const std::string damaged[] = {
+        R"({"type":"LevelOne","name":"NodeOne","tag":"1","x":3e38,"y":0,"z":0})",
+        R"({"type":"LevelOne","name":"NodeOne","tag":"1","x":1,"y":-1e39,"z":0})",
+        R"({"type":"LevelOne","name":"NodeOne","tag":"1","x":1,"y":0,"z":2000000})",
+        R"({"type":"LevelOne","name":"NodeOne","pad":")" + std::string(SaveJsonFile::kMaxFileBytes, ' ') + "\"}",
+    };
+    for (const std::string& text : damaged) {
+        SCOPED_TRACE(text.substr(0, 80));
+        WriteText(data / "LevelOne.json", text);
+        log.Clear();
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(SaveJsonFile::ReadJsonObject<GuanKaBean>("LevelOne.json"), std::nullopt);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_NE(log.Lines()[0].find(PathText("LevelOne.json")), std::string::npos) << log.Lines()[0];
+    }
+}
+
+TEST_F(JsonStore, AMemberOfTheWrongTypeKeepsItsDefaultAndIsSaidOnce) {
+    WriteText(data / "LevelOne.json", R"({"type":"LevelOne","name":"NodeTwo","tag":"1","x":"abc","y":2.5,"z":0})");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(SaveJsonFile::ReadJsonObject<GuanKaBean>("LevelOne.json"), Record("LevelOne", "NodeTwo", "1", 0, 2.5f, 0));
+    ASSERT_EQ(log.Lines().size(), 1u) << ::testing::PrintToString(log.Lines());
+    EXPECT_NE(log.Lines()[0].find(PathText("LevelOne.json")), std::string::npos) << log.Lines()[0];
+    EXPECT_NE(log.Lines()[0].find("x"), std::string::npos) << log.Lines()[0];
+}
+
 TEST_F(JsonStore, ReadingAFileThatIsNotThereGivesNothingSilently) {
     fs::create_directory(data / "LevelFour.json");  // a folder is no file either
     EXPECT_EQ(SaveJsonFile::ReadJsonObject<GuanKaBean>("LevelThree.json"), std::nullopt);

@@ -196,7 +196,7 @@ int RunHeadless(const RunOptions& o) {
         std::string err = WriteFileAtomic(o.dump, DumpJson(engine));
         if (!err.empty()) {
             std::cerr << "cannot write the dump " << o.dump << ": " << err << "\n";
-            return 1;
+            return 2;
         }
     }
     engine.prefs().Flush();

@@ -1,0 +1,79 @@
+// DataWriter: writes and removes the data folder's files on a thread of its own, so that a save
+// never makes the frame wait for the disk.
+//
+// Ordering: jobs run one at a time in the order they were submitted, so a later write of a file
+// always lands after an earlier one and a removal after the writes before it. Each write is
+// WriteFileAtomic (temporary file, flush to disk, rename, folder sync): a crash at any moment
+// leaves every file whole, old or new.
+// Read-your-writes: until its job is done, Pending(file) answers what the job will leave (the
+// new text, or "removed"), so a read right after a write sees the new content without waiting.
+// Flush points: Flush() waits until every submitted job is done. The engine flushes before each
+// scene load and when it shuts down; the destructor flushes too.
+// Outcomes: each job's callback is handed back to the submitting thread by Poll() (the engine
+// polls once per frame), so callbacks and their log lines always run on the game thread.
+// The writer is the only thread of the engine; nothing else here is shared with it.
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class DataWriter {
+public:
+    // Called with the error text, empty when the job succeeded.
+    using Done = std::function<void(const std::string& error)>;
+
+    // synchronous: do each job at once on the caller's thread (platforms without threads).
+    explicit DataWriter(bool synchronous = false) : synchronous_(synchronous) {}
+    ~DataWriter();
+    DataWriter(const DataWriter&) = delete;
+    DataWriter& operator=(const DataWriter&) = delete;
+
+    void Write(const std::filesystem::path& file, std::string text, Done done = {});
+    void Remove(const std::filesystem::path& file, Done done = {});
+    // Nothing when no job for the file is waiting; otherwise what the last one will leave:
+    // its text, or an empty inner optional for a removal.
+    std::optional<std::optional<std::string>> Pending(const std::filesystem::path& file) const;
+    // Waits until every job submitted so far is done (their callbacks wait for Poll).
+    void Flush();
+    // Runs the callbacks of finished jobs, in order, on the calling thread.
+    void Poll();
+
+private:
+    struct Job {
+        std::filesystem::path file;
+        std::optional<std::string> text;  // nothing: remove the file
+        Done done;
+        std::uint64_t seq = 0;
+    };
+    void Submit(Job job);
+    static std::string Perform(const Job& job);
+    void Run();
+
+    const bool synchronous_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;  // a job was queued, or stop
+    std::condition_variable idle_;  // the queue ran empty
+    std::deque<Job> queue_;
+    // The newest job per file (by path text) that is not done yet.
+    std::map<std::string, std::pair<std::uint64_t, std::optional<std::string>>> latest_;
+    std::vector<std::pair<Done, std::string>> finished_;
+    std::uint64_t nextSeq_ = 0;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::unique_ptr<std::thread> thread_;
+    long threadProcess_ = 0;  // the process the thread runs in (a forked child has none)
+};
+
+}  // namespace engine

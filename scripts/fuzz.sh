@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) and runs each of them, all at
+# once, for SECONDS (default 60) on a copy of its seed corpus. Fails on any crash; a crashing
+# input is left in build-fuzz/crashes/.
+#   scripts/fuzz.sh [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+bash scripts/deps.sh --fuzz
+dir="${TRAPLINE_FUZZ_DIR:-build-fuzz}"
+targets=(checkpoint preferences replay scene)
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRAPLINE_FUZZ=ON \
+  -DTRAPLINE_WERROR=OFF >/dev/null
+cmake --build "$dir" --target "${targets[@]/#/fuzz_}"
+
+# Seeds: the chapters' own checkpoint records, preference files and replays from the tests,
+# and the scenes and templates of content/.
+seeds="$dir/seeds"
+rm -rf "$seeds" "$dir/crashes"
+mkdir -p "$dir/crashes" "${targets[@]/#/$seeds/}"
+printf '%s' '{"type":"LevelOne","name":"NodeOne","tag":"1","x":-7.17,"y":0.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null}' >"$seeds/checkpoint/node"
+printf '%s' '{"type":"LevelTwo","name":"NodeTwo","tag":"2","x":56.0,"y":2.5,"z":0.0}' >"$seeds/checkpoint/short"
+printf '%s' '{"ints":{"die_num":3,"level_num":2},"strings":{"level_name":"LevelTwo"}}' >"$seeds/preferences/store"
+printf '%s' '{"ints":{},"strings":{},"later":[1,2]}' >"$seeds/preferences/later"
+n=0
+for f in $(find tests content -name '*.replay' -o -name '*replay*.txt' | head -20); do cp "$f" "$seeds/replay/$((n++))"; done
+printf '0 key Space down\n30 key Space up\n' >"$seeds/replay/keys"
+n=0
+for f in $(find content/scenes content/templates -name '*.json' | head -40); do
+  [ "$(stat -c %s "$f")" -lt 60000 ] && cp "$f" "$seeds/scene/$((n++))"
+done
+
+export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+pids=()
+for t in "${targets[@]}"; do
+  mkdir -p "$dir/corpus/$t"
+  "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
+    -artifact_prefix="$dir/crashes/$t-" "$dir/corpus/$t" "$seeds/$t" >"$dir/$t.log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for i in "${!targets[@]}"; do
+  if wait "${pids[$i]}"; then
+    echo "fuzz ${targets[$i]}: $(grep -o 'Done [0-9]* runs' "$dir/${targets[$i]}.log" | tail -1)"
+  else
+    echo "fuzz ${targets[$i]}: FAILED (see $dir/${targets[$i]}.log)"; tail -30 "$dir/${targets[$i]}.log"; failed=1
+  fi
+done
+exit $failed
