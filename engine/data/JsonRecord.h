@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -86,12 +87,11 @@ std::string ToJson(const R& r) {
     return out;
 }
 
-// Reads a record from JSON text, matching members by name; order, extra and missing members
-// do not matter. Returns nothing when the text is not a JSON object.
+// Reads a record from a parsed JSON value, matching members by name; order, extra and missing
+// members do not matter. Returns nothing when the value is not a JSON object.
 template <class R>
-std::optional<R> FromJson(std::string_view text) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+std::optional<R> FromJsonValue(const nlohmann::json& j) {
+    if (!j.is_object()) return std::nullopt;
     R r{};
     std::apply(
         [&](auto... m) {
@@ -103,6 +103,31 @@ std::optional<R> FromJson(std::string_view text) {
         },
         R::Members());
     return r;
+}
+
+// Reads a record from JSON text (see FromJsonValue). Returns nothing when the text is not a JSON
+// object.
+template <class R>
+std::optional<R> FromJson(std::string_view text) {
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded()) return std::nullopt;
+    return FromJsonValue<R>(j);
+}
+
+// Reads a list of records from JSON text: a JSON array whose every element is an object.
+// Returns nothing when the text is anything else (not JSON, not an array, a non-object element).
+template <class R>
+std::optional<std::vector<R>> FromJsonList(std::string_view text) {
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_array()) return std::nullopt;
+    std::vector<R> out;
+    out.reserve(j.size());
+    for (const auto& e : j) {
+        std::optional<R> r = FromJsonValue<R>(e);
+        if (!r) return std::nullopt;
+        out.push_back(std::move(*r));
+    }
+    return out;
 }
 
 }  // namespace engine

@@ -4,10 +4,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
-#include "game/flow/SceneFourUIManager.h"
-#include "game/flow/SceneThreeUIManager.h"
-#include "game/flow/SceneTwoUIManager.h"
-#include "game/flow/UIManager.h"
+#include "game/Chapters.h"
+#include "game/flow/PanelManager.h"
 #include "game/player/PlayerConllisions.h"
 #include "game/player/PlayerOne.h"
 #include "game/progress/ProgressKeys.h"
@@ -75,25 +73,15 @@ void UILose::UpdateNum() {
 
 void UILose::OnRePlayClick() {
     if (index != 0) return;
-    switch (ReadLevelNum()) {
-        case 1:
-            if (UIManager* m = UIManager::Instance()) m->PopUIPanel();
-            if (PlayerOne* p = PlayerOne::Instance.get()) p->isDeading = false;
-            break;
-        case 2:
-            if (SceneTwoUIManager* m = SceneTwoUIManager::Instance()) m->PopUIPanel();
-            if (PlayerOne* p = PlayerOne::Instance.get()) p->isDeading = false;
-            break;
-        case 3:
-            if (SceneThreeUIManager* m = SceneThreeUIManager::Instance()) m->PopUIPanel();
-            if (PlayerOne* p = PlayerOne::Instance.get()) p->isDeading = false;
-            break;
-        case 4:
-            if (SceneFourUIManager* m = SceneFourUIManager::Instance()) m->PopUIPanel();
+    const int chapter = ReadLevelNum();
+    if (chapter >= 1 && chapter <= 4) {
+        if (PanelManager* m = PanelManagerFor(chapter)) m->PopUIPanel();
+        // Chapters one to three play PlayerOne; chapter four its own body.
+        if (chapter == 4) {
             if (PlayerConllisions* p = PlayerConllisions::Instance.get()) p->isDeading = false;
-            break;
-        default:
-            break;
+        } else if (PlayerOne* p = PlayerOne::Instance.get()) {
+            p->isDeading = false;
+        }
     }
     index = 1;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/Tags.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
 #include "game/progress/GuanKaBean.h"
@@ -104,7 +105,7 @@ void UISuccess::OnSuccessPlayClick() {
     record.y = row.y;
     record.z = row.z;
     if (row.destroysPlayer) {
-        if (engine::GameObject* player = engine().FindWithTag("Player")) engine().Destroy(player);
+        if (engine::GameObject* player = engine().FindWithTag(tags::kPlayer)) engine().Destroy(player);
     }
 
     if (SaveJsonFile::WriteJsonContent(record, row.file))

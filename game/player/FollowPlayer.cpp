@@ -1,5 +1,6 @@
 #include "game/player/FollowPlayer.h"
 
+#include "game/Tags.h"
 #include "engine/core/Engine.h"
 
 namespace game {
@@ -20,7 +21,7 @@ float FollowPlayer::Clamp(float v, float lo, float hi) {
 
 void FollowPlayer::Update() {
     if (player) return;
-    if (engine::GameObject* found = engine().FindWithTag("Player")) player = found;
+    if (engine::GameObject* found = engine().FindWithTag(tags::kPlayer)) player = found;
 }
 
 void FollowPlayer::LateUpdate() {

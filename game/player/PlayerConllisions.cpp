@@ -2,14 +2,13 @@
 
 #include <string>
 
+#include "game/Tags.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
 #include "engine/media/Media.h"
 #include "engine/physics/Physics.h"
-#include "game/flow/SceneFourUIManager.h"
-#include "game/flow/SceneThreeUIManager.h"
-#include "game/flow/SceneTwoUIManager.h"
-#include "game/flow/UIManager.h"
+#include "game/Chapters.h"
+#include "game/flow/PanelManager.h"
 #include "game/progress/ProgressKeys.h"
 #include "game/progress/SoundManager.h"
 
@@ -30,10 +29,10 @@ void PlayerConllisions::OnCollisionEnter2D(const engine::Collision2D& collision)
     engine::GameObject* other = collision.gameObject;
     if (!other) return;
     engine::Log::Write(other->tag);
-    if (other->tag == "Doghut") {
+    if (other->tag == tags::kDoghut) {
         Invoke("GoDie", kMonsterDeathDelay);
         if (SoundManager* s = SoundManager::Instance.get()) s->PlayHit();
-    } else if (other->tag == "DeathLine") {
+    } else if (other->tag == tags::kDeathLine) {
         Invoke("GoDie", kLineDeathDelay);
     }
 }
@@ -41,7 +40,7 @@ void PlayerConllisions::OnCollisionEnter2D(const engine::Collision2D& collision)
 void PlayerConllisions::OnTriggerEnter2D(engine::Collider2D* other) {
     if (!other) return;
     engine::Log::Write(other->gameObject()->tag);
-    if (other->gameObject()->tag == "DeathLine") GoDie();
+    if (other->gameObject()->tag == tags::kDeathLine) GoDie();
 }
 
 void PlayerConllisions::GoDie() {
@@ -54,15 +53,7 @@ void PlayerConllisions::GoDie() {
     if (SoundManager* s = SoundManager::Instance.get()) s->PlayGameOver();
     const int chapter = ReadLevelNum();
     engine::Log::Write(std::to_string(chapter));
-    PanelManager* manager = nullptr;
-    switch (chapter) {
-        case 1: manager = UIManager::Instance(); break;
-        case 2: manager = SceneTwoUIManager::Instance(); break;
-        case 3: manager = SceneThreeUIManager::Instance(); break;
-        case 4: manager = SceneFourUIManager::Instance(); break;
-        default: break;  // not a chapter: no failure panel
-    }
-    if (manager) manager->PushUIPanel("UILose");
+    if (PanelManager* manager = PanelManagerFor(chapter)) manager->PushUIPanel("UILose");
     isDeading = true;
 }
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "game/Tags.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
-#include "game/flow/SceneThreeUIManager.h"
-#include "game/flow/SceneTwoUIManager.h"
-#include "game/flow/UIManager.h"
+#include "game/Chapters.h"
+#include "game/flow/PanelManager.h"
 #include "game/progress/GuanKaBean.h"
 #include "game/progress/ProgressKeys.h"
 #include "game/progress/SaveJsonFile.h"
@@ -179,13 +179,9 @@ void PlayerOne::GoDie() {
         engine().Instantiate(deathTemplate, {at.x, at.y, 0}, 0);
     }
     if (SoundManager* s = SoundManager::Instance.get()) s->PlayGameOver();
-    PanelManager* manager = nullptr;
-    switch (ReadLevelNum()) {
-        case 1: manager = UIManager::Instance(); break;
-        case 2: manager = SceneTwoUIManager::Instance(); break;
-        case 3: manager = SceneThreeUIManager::Instance(); break;
-        default: break;  // no chapter of this player: no failure panel
-    }
+    // Chapters one to three only: chapter four has its own body and death entry.
+    const int chapter = ReadLevelNum();
+    PanelManager* manager = chapter >= 1 && chapter <= 3 ? PanelManagerFor(chapter) : nullptr;
     if (manager) manager->PushUIPanel("UILose");
     isDeading = true;
 }
@@ -220,16 +216,16 @@ void PlayerOne::OnCollisionEnter2D(const engine::Collision2D& collision) {
     if (!other) return;
     engine::Log::Write(other->tag);
     const std::string& tag = other->tag;
-    if (tag == "MonsterOne" || tag == "MonsterTwoSnake") {
+    if (tag == tags::kMonsterOne || tag == tags::kMonsterTwoSnake) {
         MonsterContact(*other);
-    } else if (tag == "Jingji") {
+    } else if (tag == tags::kJingji) {
         ThornContact(*other);
-    } else if (tag == "Bee" || tag == "Huoyan" || tag == "DeathLine") {
+    } else if (tag == tags::kBee || tag == tags::kHuoyan || tag == tags::kDeathLine) {
         Invoke("GoDie", kDeathDelay);
         PlayHit();
-    } else if (tag == "Gobanner") {
+    } else if (tag == tags::kGobanner) {
         BannerContact(*other);
-    } else if (tag == "Knife") {
+    } else if (tag == tags::kKnife) {
         KnifeStart(*other);
     }
 }
@@ -239,19 +235,19 @@ void PlayerOne::OnTriggerEnter2D(engine::Collider2D* other) {
     engine::GameObject* zone = other->gameObject();
     engine::Log::Write(zone->tag);
     const std::string& tag = zone->tag;
-    if (tag == "DeathLine") {
+    if (tag == tags::kDeathLine) {
         GoDie();
-    } else if (tag == "MushRoomTimeHq") {
+    } else if (tag == tags::kMushRoomTimeHq) {
         // A mushroom item: harmless to the player.
-    } else if (tag == "EmptyArea") {
+    } else if (tag == tags::kEmptyArea) {
         TrapZone(*zone);
-    } else if (tag == "Jingji") {
+    } else if (tag == tags::kJingji) {
         GrassTrigger(*zone);
-    } else if (tag == "Paodan" || tag == "Paodantwo") {
+    } else if (tag == tags::kPaodan || tag == tags::kPaodantwo) {
         Invoke("GoDie", kShellDeathDelay);
-    } else if (tag == "Konglong") {
+    } else if (tag == tags::kKonglong) {
         Invoke("GoDie", kDeathDelay);
-    } else if (tag == "Knife") {
+    } else if (tag == tags::kKnife) {
         KnifeStart(*zone);
     }
 }

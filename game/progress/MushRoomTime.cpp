@@ -1,5 +1,6 @@
 #include "game/progress/MushRoomTime.h"
 
+#include "game/Tags.h"
 #include "engine/core/Engine.h"
 #include "game/progress/CheckpointWindows.h"
 
@@ -34,7 +35,7 @@ void MushRoomTime::Move() {
 void MushRoomTime::BeginMove() { canMove = true; }
 
 void MushRoomTime::OnTriggerEnter2D(engine::Collider2D* other) {
-    if (!other || other->tag() != "Player") return;
+    if (!other || other->tag() != tags::kPlayer) return;
     const int chapter = GetLevelNum();
     const engine::Vec3 at = transform().position();
     // A failed write is logged by the store; the mushroom goes all the same.

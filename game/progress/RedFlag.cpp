@@ -1,8 +1,9 @@
 #include "game/progress/RedFlag.h"
 
+#include "game/Tags.h"
 #include "engine/core/Engine.h"
-#include "game/flow/SceneFourUIManager.h"
-#include "game/flow/SceneThreeUIManager.h"
+#include "game/Chapters.h"
+#include "game/flow/PanelManager.h"
 #include "game/progress/ChapterThreeMaps.h"
 #include "game/progress/CheckpointWindows.h"
 
@@ -12,10 +13,8 @@ namespace {
 
 // The success panel on the stack of the chapter whose goal this is (three or four).
 void PushSuccess(int chapter) {
-    PanelManager* m = nullptr;
-    if (chapter == 3) m = SceneThreeUIManager::Instance();
-    if (chapter == 4) m = SceneFourUIManager::Instance();
-    if (m) m->PushUIPanel("UISuccess");
+    if (chapter != 3 && chapter != 4) return;
+    if (PanelManager* m = PanelManagerFor(chapter)) m->PushUIPanel("UISuccess");
 }
 
 }  // namespace
@@ -27,7 +26,7 @@ const RedFlag::Window* RedFlag::WindowFor(int chapter, float x) {
 }
 
 void RedFlag::OnTriggerEnter2D(engine::Collider2D* other) {
-    if (!other || other->tag() != "Player") return;
+    if (!other || other->tag() != tags::kPlayer) return;
     const int chapter = GetLevelNum();
     const engine::Vec3 at = transform().position();
     if (const Window* w = WindowFor(chapter, at.x)) {

@@ -1,12 +1,15 @@
 // SaveJsonFile: the game's JSON file store; writes and reads the chapter checkpoint files in the
 // persistent data folder and reads records from text assets of the resource folder.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
+#include "engine/data/CachedFile.h"
 #include "engine/data/JsonRecord.h"
 
 namespace game {
@@ -51,6 +54,34 @@ public:
         std::optional<T> record = engine::FromJson<T>(*text);
         if (!record) ReportBadFile(fileName);
         return record;
+    }
+
+    // As ReadJsonObject, with the same answers and log lines, for readers that ask often (the
+    // layout managers before every look-up): the file's text and the record read from it are kept
+    // and used again while the file's size, time stamp and identity are unchanged (see
+    // engine::CachedFile), so every write, by the game or by anyone else, is seen at the next call.
+    template <class T>
+    static std::optional<T> ReadJsonObjectCached(std::string_view fileName) {
+        struct Entry {
+            engine::CachedFile file;
+            uint64_t parsedVersion = UINT64_MAX;
+            std::optional<T> record;
+        };
+        static std::unordered_map<std::string, Entry> cache;
+        std::string path = JsonPath();
+        path += fileName;
+        Entry& e = cache[path];
+        switch (e.file.Refresh(path)) {
+            case engine::CachedFile::State::Missing: return std::nullopt;
+            case engine::CachedFile::State::Unreadable: ReportBadFile(fileName); return std::nullopt;
+            case engine::CachedFile::State::Read: break;
+        }
+        if (e.parsedVersion != e.file.version()) {
+            e.record = engine::FromJson<T>(e.file.text());
+            e.parsedVersion = e.file.version();
+        }
+        if (!e.record) ReportBadFile(fileName);
+        return e.record;
     }
 
     // The file's whole text, or nothing when there is no such file (or, with one log line,

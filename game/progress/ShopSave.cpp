@@ -1,7 +1,8 @@
 #include "game/progress/ShopSave.h"
 
-#include "game/flow/SceneTwoUIManager.h"
-#include "game/flow/UIManager.h"
+#include "game/Tags.h"
+#include "game/Chapters.h"
+#include "game/flow/PanelManager.h"
 #include "game/progress/ProgressKeys.h"
 
 namespace game {
@@ -15,14 +16,11 @@ void ShopSave::Describe(engine::TypeBuilder<ShopSave>& b) {
 }
 
 void ShopSave::OnTriggerEnter2D(engine::Collider2D* other) {
-    if (!other || other->tag() != "Player") return;
-    PanelManager* m = nullptr;
-    switch (ReadLevelNum()) {
-        case 1: m = UIManager::Instance(); break;
-        case 2: m = SceneTwoUIManager::Instance(); break;
-        default: return;
-    }
-    if (m) m->PushUIPanel("UISuccess");
+    if (!other || other->tag() != tags::kPlayer) return;
+    // The goal of chapters one and two only; the flag windows are the goals of three and four.
+    const int chapter = ReadLevelNum();
+    if (chapter != 1 && chapter != 2) return;
+    if (PanelManager* m = PanelManagerFor(chapter)) m->PushUIPanel("UISuccess");
 }
 
 }  // namespace game

@@ -67,6 +67,8 @@ struct OneFrameCase {
     float timeScale;
     Vec3 expected;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const OneFrameCase& c, std::ostream* os) { *os << c.what; }
 
 class FollowPlayerOneFrame : public CameraTest, public ::testing::WithParamInterface<OneFrameCase> {};
 

@@ -94,6 +94,8 @@ struct WalkCase {
     float expectedScaleX;
     float walk;
 };
+// Failures name the case, not its bytes.
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.what; }
 
 class PlayerWalk : public PlayerBodyTest, public ::testing::WithParamInterface<WalkCase> {};
 
@@ -168,6 +170,7 @@ struct ResetCase {
     std::optional<std::string> fileText;
     Vec3 expected;
 };
+void PrintTo(const ResetCase& c, std::ostream* os) { *os << c.what; }
 
 class PlayerReset : public PlayerBodyTest, public ::testing::WithParamInterface<ResetCase> {};
 

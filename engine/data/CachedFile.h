@@ -1,0 +1,58 @@
+// CachedFile: the text of one file kept between reads. Each Refresh looks at the file's size,
+// modification time and identity (device and inode) and reads the text again only when one of
+// them changed, so a caller that asks often pays one stat() while the file stays as it is, and
+// still sees every write: a replacement by rename (a new inode), a rewrite that changes the size
+// or the time stamp. A file whose time stamp lies within kRacyWindow of the moment it was read
+// may still be rewritten within the same tick of the file system's clock, so it is read again on
+// every Refresh until it is older than that; the version only moves when the text really changed.
+//
+// What a caller derives from the text (a parsed record, a list) it keeps together with version():
+// while version() is unchanged the derived value is still good.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+class CachedFile {
+public:
+    enum class State {
+        Missing,     // no file, or a folder, at the path
+        Unreadable,  // there but it could not be read
+        Read,        // text() holds the file's whole text
+    };
+
+    // How long (nanoseconds) after a file's modification time its time stamp is not trusted.
+    static constexpr int64_t kRacyWindowNs = 2'000'000'000;
+
+    // Brings the copy up to date with the file at `path` and returns its state. A different path
+    // than last time counts as a change. Main thread only, like every file access of the game.
+    State Refresh(const std::string& path);
+
+    State state() const { return state_; }
+    // The text read; empty unless state() is Read.
+    const std::string& text() const { return text_; }
+    // Starts at 0 and grows by one each time the state or the text changed.
+    uint64_t version() const { return version_; }
+    // How many times the file was actually read (for tests and benchmarks).
+    uint64_t reads() const { return reads_; }
+
+private:
+    struct Stamp {
+        uint64_t dev = 0, ino = 0;
+        int64_t size = -1;
+        int64_t mtimeNs = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    void Load(const std::string& path, const Stamp& stamp);
+
+    std::string path_;
+    Stamp stamp_;
+    bool racy_ = true;
+    State state_ = State::Missing;
+    std::string text_;
+    uint64_t version_ = 0;
+    uint64_t reads_ = 0;
+};
+
+}  // namespace engine
