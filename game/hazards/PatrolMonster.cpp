@@ -189,6 +189,9 @@ void PatrolMonster::ResetState() {
         engine::Log::Write(PositionText(start));
     }
     transform().SetPosition(start);
+    // A walking step queued before the reset (or before the monster was spent) would carry the
+    // body back toward where it was: the layout position is the step now.
+    if (engine::Rigidbody2D* body = rb.get()) body->MovePosition(start.xy());
     if (!family_.resetKeepsDirection) InitDir(record->facesLeft() ? 0 : 1);
 }
 
