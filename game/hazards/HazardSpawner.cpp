@@ -1,5 +1,7 @@
 #include "game/hazards/HazardSpawner.h"
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "game/hazards/FireOne.h"
 
@@ -30,7 +32,14 @@ void HazardSpawner::Spawn() {
     if (!hazard) return;
     engine::GameObject* copy = engine().Instantiate(hazard, transform().position(), 0, gameObject()->parent());
     if (!copy) return;
-    if (auto* flame = copy->GetComponent<FireOne>()) flame->Launch(launchDirection);
+    if (auto* flame = copy->GetComponent<FireOne>()) {
+        // Flames are drawn flying right: one sent left is mirrored.
+        if (launchDirection < 0) {
+            engine::Vec3 s = copy->transform().localScale();
+            copy->transform().SetLocalScale({-std::abs(s.x), s.y, s.z});
+        }
+        flame->Launch(launchDirection);
+    }
 }
 
 }  // namespace game

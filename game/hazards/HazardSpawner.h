@@ -1,6 +1,6 @@
 // HazardSpawner: makes a copy of a hazard template at its own position at a steady interval, as
 // the level's fire sources do (drops from a ceiling, flames from a spout). A copy that carries a
-// FireOne is launched in the spawner's direction. Copies go under the spawner's parent, so a
+// FireOne is launched in the spawner's direction (and mirrored when sent left). Copies go under the spawner's parent, so a
 // play panel that empties its container takes them with it.
 #pragma once
 #include "engine/core/Assets.h"

@@ -224,4 +224,27 @@ TEST_F(FireHazardsTest, AFireBallActsOnlyOnASlope) {
     }
 }
 
+TEST_F(FireHazardsTest, ASpawnerCopiesItsHazardOnItsBeatAndLaunchesFlames) {
+    UseOwnContent();
+    WriteAsset("Flame", R"({"name": "Flame", "components": [{"type": "Rigidbody2D", "bodyType": "Kinematic"},
+                                                            {"type": "FireOne"}]})");
+    gamekit::Scene s;
+    s.Add(Json{{"name", "Spout"},
+               {"position", {2, 1, 0}},
+               {"components", Json::array({Json{{"type", "HazardSpawner"}, {"hazard", "Flame"}, {"interval", 1},
+                                                {"firstDelay", 0.5}, {"launchDirection", -1}}})}});
+    Load(s);
+    EXPECT_EQ(E().FindByName("Flame"), nullptr) << "nothing before the first delay";
+    while (E().time().time < 0.52) Frames(1);
+    engine::GameObject* flame = E().FindByName("Flame");
+    ASSERT_NE(flame, nullptr);
+    EXPECT_FLOAT_EQ(flame->transform().position().x, 2.f);
+    EXPECT_TRUE(flame->GetComponent<game::FireOne>()->beginLaunch);
+    EXPECT_FLOAT_EQ(flame->GetComponent<game::FireOne>()->direction, -1.f);
+    EXPECT_FLOAT_EQ(flame->transform().localScale().x, -1.f) << "sent left, drawn mirrored";
+    // One second later the first has burnt out and the next is on its way.
+    while (E().time().time < 1.55) Frames(1);
+    EXPECT_EQ(E().FindAllWithTag("Untagged").size(), 2u) << "the spout and one flame";
+}
+
 }  // namespace
