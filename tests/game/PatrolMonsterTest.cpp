@@ -224,7 +224,8 @@ TEST_F(PatrolMonsterTest, APlayersTouchSpendsASnakeAtOnceAndAMononeAfterFourTent
         auto* m = E().FindByPath("m")->GetComponent<game::PatrolMonster>();
         engine::GameObject* player = E().FindByPath("Player");
         const double touched = E().time().time;
-        if (std::string(c.type) == "Monone" || std::string(c.type) == "Doghut") {
+        // The beetle meets the player only through its trigger; the dog also through solid contacts.
+        if (std::string(c.type) == "Monone") {
             m->OnTriggerEnter2D(player->GetComponent<engine::Collider2D>());
         } else {
             engine::Collision2D col;
