@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,43 @@ TEST_F(PatrolMonsterTest, AMononeWalkingRightTurnsBackAtItsRightBound) {
     EXPECT_GT(maxX, 2.f);
     EXPECT_LT(maxX, 2.2f) << "it turns on the first frame past the bound";
     EXPECT_LT(monone->transform().position().x, 2.f);
+}
+
+// Walking needs ground under the probe: a snake probes from itself, a slime from its marker.
+TEST_F(PatrolMonsterTest, WithoutGroundUnderItsProbeAMonsterOnlyGetsNudged) {
+    struct Case {
+        const char* type;
+        float y;           // the body's height: 0.41 stands on the floor, 6 is in the air
+        const char* probe;  // SpriteOne's checkGround
+        bool walks;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"Snake", 0.41f, nullptr, true, "snake on the floor"},
+        {"Snake", 6, nullptr, false, "snake in the air"},
+        {"SpriteOne", 0.41f, "m/Foot", true, "slime with its marker at its feet"},
+        {"SpriteOne", 0.41f, "Sky", false, "slime whose marker is over nothing"},
+        {"Zhu", 6, nullptr, true, "a pig never looks for ground"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewEngine();
+        Json fields = Json::object();
+        if (c.probe) fields["checkGround"] = c.probe;
+        Json m = Monster(c.type, "m", 0, fields, c.y);
+        m["children"] = Json::array({Json{{"name", "Foot"}, {"position", {0, -0.35, 0}}}});
+        gamekit::Scene s;
+        s.Add(Floor()).Add(Json{{"name", "Sky"}, {"position", {0, 20, 0}}}).Add(m);
+        Load(s);
+        auto* monster = E().FindByPath("m")->GetComponent<game::PatrolMonster>();
+        const float x0 = monster->transform().position().x;
+        Frames(30);
+        const float moved = std::abs(monster->transform().position().x - x0);
+        if (c.walks)
+            EXPECT_GT(moved, 0.7f);
+        else
+            EXPECT_LT(moved, 0.45f);
+    }
 }
 
 // ---------------------------------------------------------------- contacts
