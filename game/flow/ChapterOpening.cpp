@@ -12,11 +12,11 @@ namespace {
 
 // Row i opens chapter i + 2.
 constexpr ChapterOpening kOpenings[] = {
-    {nullptr, 2, "LevelTwo", "0#0#1#1#1#1", "2", -8.f, 0.f, 0.f, "LevelTwo.json", "SceneTwo", "重置第二关数据异常啦"},
+    {nullptr, 2, "LevelTwo", "0#0#1#1#1#1", "2", -8.f, 0.f, 0.f, "LevelTwo.json", false, "SceneTwo", "重置第二关数据异常啦"},
     // The only row that announces itself in the log.
-    {"准备第三关啦", 3, "LevelThree", "0#0#0#1#1#1", "3", -6.f, -1.7f, 0.f, "LevelThree.json", "SceneThree",
+    {"准备第三关啦", 3, "LevelThree", "0#0#0#1#1#1", "3", -6.f, -1.7f, 0.f, "LevelThree.json", false, "SceneThree",
      "重置第3关数据异常啦"},
-    {nullptr, 4, "LevelFour", "0#0#0#0#1#1", "4", 7.f, 1.f, 0.f, "LevelFour.json", "SceneFour", "重置第4关数据异常啦"},
+    {nullptr, 4, "LevelFour", "0#0#0#0#1#1", "4", 7.f, 1.f, 0.f, "LevelFour.json", true, "SceneFour", "重置第4关数据异常啦"},
 };
 
 }  // namespace

@@ -17,6 +17,7 @@ struct ChapterOpening {
     const char* tag;           // the record's chapter tag
     float x, y, z;             // the record's position: where the chapter starts
     const char* file;          // checkpoint file of the chapter
+    bool bringsOwnBody;        // the chapter has its own player body: the carried player must go
     const char* scene;         // loaded once the checkpoint is written
     const char* writeFailure;  // logged instead when the checkpoint could not be written
 };

@@ -107,6 +107,11 @@ void GamePanelHome::Skip(const ChapterOpening& row) {
         engine::Log::Write(row.writeFailure);
         return;
     }
+    // Chapter four's own body takes over: the carried player would stay behind as a second
+    // player in it, still steered by the stick.
+    if (row.bringsOwnBody) {
+        if (engine::GameObject* player = engine().FindWithTag("Player")) engine().Destroy(player);
+    }
     // A skip pressed while paused must not carry the stopped clock into the chapter it opens.
     engine().time().timeScale = 1;
     engine().LoadScene(row.scene);

@@ -36,7 +36,8 @@ public:
     // "level_num"; chapter four has nothing popped) and loads the title scene "Start".
     void HomeGame();
     // The skips: the progress keys and first checkpoint of chapter two, three or four, then its
-    // scene at time scale 1. A checkpoint that cannot be written logs its line and stays.
+    // scene at time scale 1; chapter four's skip also removes the carried player, as chapter
+    // four brings its own body. A checkpoint that cannot be written logs its line and stays.
     void TestGame();
     void TestGameTwo();
     void TestGameThree();

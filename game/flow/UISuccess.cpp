@@ -10,11 +10,6 @@
 
 namespace game {
 
-namespace {
-// Chapter four brings its own player body: the carried player goes when it opens.
-constexpr int kOwnBodyChapter = 4;
-}  // namespace
-
 void UISuccess::Describe(engine::TypeBuilder<UISuccess>& b) {
     b.Field("start", &UISuccess::start)
         .Field("levelText", &UISuccess::levelText)
@@ -66,7 +61,7 @@ void UISuccess::OnSuccessPlayClick() {
     }
     const ChapterOpening& row = *OpeningOf(num + 1);
     WriteOpeningKeys(row, engine().prefs());
-    if (row.levelNum == kOwnBodyChapter) {
+    if (row.bringsOwnBody) {
         if (engine::GameObject* player = engine().FindWithTag("Player")) engine().Destroy(player);
     }
     if (WriteOpeningCheckpoint(row))
