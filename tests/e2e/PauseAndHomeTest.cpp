@@ -62,4 +62,16 @@ TEST(PauseAndHomeTest, PauseContinuePauseAgainAndHomeFromChapterOne) {
     EXPECT_NE(home.log.find("游戏场景PlayingOne：DoOnExiting", pop), std::string::npos) << home.log;
 }
 
+// The window going away mid-run leaves the chapter paused, so the player comes back to the panel.
+TEST(PauseAndHomeTest, GoingToTheBackgroundShowsThePausePanel) {
+    datatest::TempFolder dir;
+    datatest::WriteText(dir / "away.replay", "10 key Right down\n30 background\n");
+    gamerun::Result run = gamerun::Run("SceneOne", 60, dir / "data", dir / "away.replay", dir.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_FALSE(run.dump.is_null());
+    EXPECT_EQ(run.dump.value("timeScale", -1.0), 0.0);
+    EXPECT_TRUE(Active(gamerun::Object(run.dump, "GamePanelHome/PanelGame")));
+    EXPECT_NEAR(run.dump.value("time", -1.0), 31 / 60.0, 1e-3);  // frames 0 to 30, none after
+}
+
 }  // namespace

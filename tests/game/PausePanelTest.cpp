@@ -205,19 +205,19 @@ TEST_F(PausePanel, CountersFollowTheStoreEveryFrameAlsoWhilePaused) {
 // and a clock that runs in it.
 TEST_F(PausePanel, SkipsWriteTheNextChapterAndStartItRunning) {
     struct Row {
-        void (game::GamePanelHome::*skip)();
+        void (*skip)(game::GamePanelHome&);
         int chapter;
         const char* lock;
         const char* record;
         bool announces;
     } rows[] = {
-        {&game::GamePanelHome::TestGame, 2, "0#0#1#1#1#1",
+        {[](game::GamePanelHome& p) { p.TestGame(); }, 2, "0#0#1#1#1#1",
          R"({"type":"LevelTwo","name":"NodeOne","tag":"2","x":-8.0,"y":0.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})",
          false},
-        {&game::GamePanelHome::TestGameTwo, 3, "0#0#0#1#1#1",
+        {[](game::GamePanelHome& p) { p.TestGameTwo(); }, 3, "0#0#0#1#1#1",
          R"({"type":"LevelThree","name":"NodeOne","tag":"3","x":-6.0,"y":-1.7,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})",
          true},
-        {&game::GamePanelHome::TestGameThree, 4, "0#0#0#0#1#1",
+        {[](game::GamePanelHome& p) { p.TestGameThree(); }, 4, "0#0#0#0#1#1",
          R"({"type":"LevelFour","name":"NodeOne","tag":"4","x":7.0,"y":1.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})",
          false},
     };
@@ -229,7 +229,7 @@ TEST_F(PausePanel, SkipsWriteTheNextChapterAndStartItRunning) {
         panel->PauseGame();
         Frames(1);
         log.Clear();
-        (panel->*r.skip)();
+        r.skip(*panel);
         EXPECT_EQ(Contains(log.Lines(), "准备第三关啦"), r.announces);
         EXPECT_EQ(host.prefs().GetInt("level_num"), r.chapter);
         EXPECT_EQ(host.prefs().GetInt("level_max_num"), r.chapter);

@@ -197,7 +197,10 @@ int RunWindowed(const RunOptions& o) {
             // which no time passes lets it show what it shows when paused, so that is what the
             // player comes back to. Runs on fixed frames keep their frame count and read the
             // notice on their next frame instead.
-            if (!wasActive) engine.input().NotifyFocusLost();
+            if (!wasActive) {
+                engine.input().NotifyFocusLost();
+                if (recorder.isOpen()) recorder.Background();
+            }
             if (!wasActive && !fixedFrames) {
                 engine.Frame(0);
                 renderer.Draw(engine);
