@@ -4,7 +4,7 @@
 // the background tune. Output is deterministic: no clocks, no random seeds, only fixed
 // arithmetic, so the same build writes the same bytes every run.
 //
-//   trapline_soundgen [FOLDER]     writes bg.wav gameover.wav hit.wav jump.wav coin.wav
+//   trapline_soundgen [FOLDER]     writes bg.wav gameover.wav hit.wav jump.wav coin.wav stomp.wav fire.wav
 //                                  (FOLDER defaults to the source tree's content/sounds)
 #include <algorithm>
 #include <cmath>
@@ -303,6 +303,35 @@ Track Coin() {
     return track;
 }
 
+// A monster popping out of the way: a quick square squeak up, then a soft puff, about 0.25 s.
+Track Stomp() {
+    Track track(static_cast<std::size_t>(kRate * 0.25));
+    Instrument squeak{Wave::Square, 0.25f, 0.3f, 0.001f, 0.08f, 0.2f, 0.03f};
+    squeak.slide = 12.0f;
+    squeak.slideTime = 0.06f;
+    squeak.lowpassHz = 5000;
+    Note(track, 0, kRate * 7 / 100, 67, squeak);  // G4 up an octave
+    Instrument puff{Wave::Noise, 0.5f, 0.3f, 0.004f, 0.12f, 0.0f, 0.05f};
+    puff.lowpassHz = 2500;
+    Note(track, kRate * 6 / 100, kRate * 12 / 100, 100, puff);
+    return track;
+}
+
+// A flame whoosh: filtered noise that swells and fades with a low triangle under it, about 0.4 s.
+Track Fire() {
+    Track track(static_cast<std::size_t>(kRate * 0.4));
+    Instrument roar{Wave::Noise, 0.5f, 0.4f, 0.06f, 0.25f, 0.1f, 0.06f};
+    roar.lowpassHz = 1400;
+    roar.slide = -10.0f;
+    roar.slideTime = 0.3f;
+    Note(track, 0, kRate * 30 / 100, 96, roar);
+    Instrument body{Wave::Triangle, 0.5f, 0.2f, 0.03f, 0.2f, 0.0f, 0.05f};
+    body.slide = -7.0f;
+    body.slideTime = 0.25f;
+    Note(track, 0, kRate * 25 / 100, 45, body);  // A2 sinking
+    return track;
+}
+
 // ---- WAV output ----
 
 // Scales the clip so its loudest sample sits at `peak` of full scale, adds a 2 ms fade-in to
@@ -364,7 +393,7 @@ int main(int argc, char** argv) {
 #endif
     if (argc > 2 ||
         (argc == 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help"))) {
-        std::fprintf(stderr, "usage: %s [FOLDER]\nwrites bg.wav gameover.wav hit.wav jump.wav coin.wav\n",
+        std::fprintf(stderr, "usage: %s [FOLDER]\nwrites bg.wav gameover.wav hit.wav jump.wav coin.wav stomp.wav fire.wav\n",
                      argv[0]);
         return 2;
     }
@@ -385,6 +414,7 @@ int main(int argc, char** argv) {
         {"gameover.wav", GameOver(), 0.80f}, {"hit.wav", Hit(), 0.85f},
         {"jump.wav", Jump(), 0.55f},  // a plain square wave: loud for its peak
         {"coin.wav", Coin(), 0.70f},
+        {"stomp.wav", Stomp(), 0.70f}, {"fire.wav", Fire(), 0.75f},
     };
     for (const Clip& clip : clips) {
         const std::filesystem::path path = folder / clip.name;

@@ -1,0 +1,34 @@
+#include "game/hazards/FireOne.h"
+
+#include "engine/core/Engine.h"
+
+namespace game {
+
+void FireOne::Describe(engine::TypeBuilder<FireOne>& b) {
+    // Event lists call without arguments: the two directions by name.
+    b.OpFn("LaunchRight", [](FireOne& f) { f.Launch(1); }).OpFn("LaunchLeft", [](FireOne& f) { f.Launch(-1); });
+}
+
+void FireOne::Awake() { rb = GetComponent<engine::Rigidbody2D>(); }
+
+void FireOne::Launch(float dir) {
+    beginLaunch = true;
+    direction = dir;
+}
+
+void FireOne::Update() {
+    if (beginLaunch) Move(direction);
+}
+
+void FireOne::Move(float dir) {
+    const float dt = engine().time().deltaTime;
+    timer += dt;
+    if (timer >= kFlightTime) {
+        beginLaunch = false;
+        engine().Destroy(gameObject());
+        return;
+    }
+    if (engine::Rigidbody2D* body = rb.get()) body->SetVelocity({dt * dir * speed, 0});
+}
+
+}  // namespace game

@@ -1,0 +1,33 @@
+// FireOne: a short flame shot. Once launched it flies horizontally for 0.5 s and is removed.
+#pragma once
+#include "engine/core/Registry.h"
+#include "engine/physics/Physics.h"
+
+namespace game {
+
+class FireOne : public engine::Behaviour {
+public:
+    static void Describe(engine::TypeBuilder<FireOne>& b);
+
+    static constexpr float kFlightTime = 0.5f;  // seconds from the launch to the removal
+
+    engine::Ref<engine::Rigidbody2D> rb;  // fetched at creation
+    float timer = 0;                      // seconds since the launch
+    bool beginLaunch = false;
+    float direction = 0;                  // signed horizontal factor given at the launch
+
+    // Starts the flight; `dir` scales and signs the speed (+1 right, -1 left).
+    void Launch(float dir);
+    // One frame of flight: the timer, the removal at 0.5 s, else the frame's velocity.
+    void Move(float dir);
+
+    void Awake() override;
+    // Every frame while launched.
+    void Update() override;
+
+private:
+    // The velocity is set every frame to frame time x dir x speed (about 11.7 at 60 frames per second).
+    float speed = 700;
+};
+
+}  // namespace game
