@@ -4,7 +4,7 @@
 // the background tune. Output is deterministic: no clocks, no random seeds, only fixed
 // arithmetic, so the same build writes the same bytes every run.
 //
-//   trapline_soundgen [FOLDER]     writes bg.wav gameover.wav hit.wav jump.wav coin.wav stomp.wav fire.wav
+//   trapline_soundgen [FOLDER]     writes bg.wav gameover.wav hit.wav jump.wav coin.wav stomp.wav fire.wav shot.wav
 //                                  (FOLDER defaults to the source tree's content/sounds)
 #include <algorithm>
 #include <cmath>
@@ -332,6 +332,22 @@ Track Fire() {
     return track;
 }
 
+// A cannon shot: a sharp burst of noise falling in pitch over a low square boom, about 0.3 s.
+Track Shot() {
+    Track track(static_cast<std::size_t>(kRate * 0.3));
+    Instrument blast{Wave::Noise, 0.5f, 0.6f, 0.001f, 0.12f, 0.0f, 0.04f};
+    blast.lowpassHz = 3200;
+    blast.slide = -18.0f;
+    blast.slideTime = 0.15f;
+    Note(track, 0, kRate * 10 / 100, 100, blast);
+    Instrument boom{Wave::Square, 0.3f, 0.45f, 0.002f, 0.18f, 0.0f, 0.06f};
+    boom.slide = -14.0f;
+    boom.slideTime = 0.16f;
+    boom.lowpassHz = 900;
+    Note(track, 0, kRate * 16 / 100, 45, boom);  // A2, sliding down
+    return track;
+}
+
 // ---- WAV output ----
 
 // Scales the clip so its loudest sample sits at `peak` of full scale, adds a 2 ms fade-in to
@@ -393,7 +409,7 @@ int main(int argc, char** argv) {
 #endif
     if (argc > 2 ||
         (argc == 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help"))) {
-        std::fprintf(stderr, "usage: %s [FOLDER]\nwrites bg.wav gameover.wav hit.wav jump.wav coin.wav stomp.wav fire.wav\n",
+        std::fprintf(stderr, "usage: %s [FOLDER]\nwrites bg.wav gameover.wav hit.wav jump.wav coin.wav stomp.wav fire.wav shot.wav\n",
                      argv[0]);
         return 2;
     }
@@ -415,6 +431,7 @@ int main(int argc, char** argv) {
         {"jump.wav", Jump(), 0.55f},  // a plain square wave: loud for its peak
         {"coin.wav", Coin(), 0.70f},
         {"stomp.wav", Stomp(), 0.70f}, {"fire.wav", Fire(), 0.75f},
+        {"shot.wav", Shot(), 0.75f},
     };
     for (const Clip& clip : clips) {
         const std::filesystem::path path = folder / clip.name;

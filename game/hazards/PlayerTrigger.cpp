@@ -1,0 +1,15 @@
+#include "game/hazards/PlayerTrigger.h"
+
+#include "engine/physics/Physics.h"
+
+namespace game {
+
+void PlayerTrigger::Describe(engine::TypeBuilder<PlayerTrigger>& b) {
+    b.Field("onPlayerEnter", &PlayerTrigger::onPlayerEnter);
+}
+
+void PlayerTrigger::OnTriggerEnter2D(engine::Collider2D* other) {
+    if (other && other->gameObject()->tag == "Player") onPlayerEnter.Invoke();
+}
+
+}  // namespace game
