@@ -167,7 +167,7 @@ void PatrolMonster::ResetState() {
     engine::GameObject* self = gameObject();
     if (family_.logsReset) {
         engine::Log::Write("开始重置小蛇了");
-        engine::Log::Write(self->activeInHierarchy() ? "True" : "False");
+        engine::Log::Write(engine::BoolText(self->activeInHierarchy()));
     }
     const int chapter = GetLevelNum();
     const bool handled = family_.resetsIn(chapter);

@@ -72,8 +72,7 @@ TEST(ShippedTags, EveryTagTheCodeComparesIsPlacedInContent) {
     // Tags of hazards and pickups whose objects are not placed yet; remove a tag from here once
     // the content carries it.
     const std::set<std::string_view> notYetPlaced{
-        "MonsterOne", "MonsterTwoSnake", "Jingji",   "Bee",       "Huoyan", "Gobanner",       "Knife",
-        "EmptyArea",  "Paodan",          "Paodantwo", "Konglong", "Doghut", "MushRoomTimeHq",
+        "Jingji", "Bee", "Gobanner", "Knife", "EmptyArea", "Paodan", "Paodantwo", "Doghut", "MushRoomTimeHq",
     };
     for (std::string_view t : notYetPlaced)
         EXPECT_NE(std::find(game::tags::kAll.begin(), game::tags::kAll.end(), t), game::tags::kAll.end())
