@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
+#include "game/Tags.h"
 #include "game/hazards/AreaMarkers.h"
 #include "game/hazards/LayoutPosition.h"
 
@@ -28,7 +29,7 @@ void Bee::InitDir(int32_t dir) {
     }
 }
 
-void Bee::Awake() { player = engine().FindWithTag("Player"); }
+void Bee::Awake() { player = engine().FindWithTag(tags::kPlayer); }
 
 void Bee::Start() {
     const std::optional<MarkerReading> heights = TakeAreaMarkers(areaA, areaB, MarkerAxis::Y);

@@ -18,7 +18,10 @@ void Cannon::Describe(engine::TypeBuilder<Cannon>& b) {
 }
 
 void Cannon::Update() {
-    if (untilShot_ < 0) untilShot_ = firstShot;
+    if (!counting_) {
+        counting_ = true;
+        untilShot_ = firstShot;
+    }
     untilShot_ -= engine().time().deltaTime;
     if (untilShot_ > 0) return;
     untilShot_ += interval > 0 ? interval : 1;

@@ -30,7 +30,8 @@ public:
     void Update() override;
 
 private:
-    float untilShot_ = -1;  // seconds to the next shot; negative until the first frame
+    bool counting_ = false;  // the countdown has begun (on the first frame)
+    float untilShot_ = 0;    // seconds to the next shot
 };
 
 }  // namespace game

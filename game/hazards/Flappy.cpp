@@ -1,6 +1,7 @@
 #include "game/hazards/Flappy.h"
 
 #include "engine/core/Engine.h"
+#include "game/Tags.h"
 
 namespace game {
 
@@ -9,10 +10,10 @@ void Flappy::Describe(engine::TypeBuilder<Flappy>& b) {
 }
 
 void Flappy::Start() {
-    target = engine().FindWithTag("Player");
+    target = engine().FindWithTag(tags::kPlayer);
     if (engine::GameObject* t = target.get())
         transform().SetPosition({t->transform().position().x + kStartLead, transform().position().y, 0});
-    mapManager = engine().FindWithTag("MapManager");
+    mapManager = engine().FindWithTag(tags::kMapManager);
 }
 
 void Flappy::Update() {

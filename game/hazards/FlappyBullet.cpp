@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/core/Engine.h"
+#include "game/Tags.h"
 #include "game/player/PlayerOne.h"
 
 namespace game {
@@ -14,12 +15,12 @@ void FlappyBullet::Describe(engine::TypeBuilder<FlappyBullet>& b) {
 
 void FlappyBullet::Start() {
     rb = GetComponent<engine::Rigidbody2D>();
-    target = engine().FindWithTag("Player");
+    target = engine().FindWithTag(tags::kPlayer);
 }
 
 void FlappyBullet::Update() {
     if (directionIndex != 1) return;
-    if (!target) target = engine().FindWithTag("Player");
+    if (!target) target = engine().FindWithTag(tags::kPlayer);
     engine::GameObject* t = target.get();
     if (!t) return;  // aims as soon as there is a player
     const engine::Vec3 a = transform().position();
@@ -33,7 +34,7 @@ void FlappyBullet::Update() {
 }
 
 void FlappyBullet::OnCollisionEnter2D(const engine::Collision2D& collision) {
-    if (engine::GameObject* other = collision.gameObject; other && other->tag == "Player")
+    if (engine::GameObject* other = collision.gameObject; other && other->tag == tags::kPlayer)
         if (auto* p = other->GetComponent<PlayerOne>()) p->GoDie();
     engine().Destroy(gameObject());
 }

@@ -1,6 +1,7 @@
 #include "game/hazards/Knife.h"
 
 #include "engine/core/Engine.h"
+#include "game/Tags.h"
 #include "game/hazards/LayoutPosition.h"
 #include "game/player/PlayerOne.h"
 
@@ -25,11 +26,11 @@ void Knife::Update() {
 }
 
 void Knife::OnCollisionEnter2D(const engine::Collision2D& collision) {
-    if (collision.gameObject && collision.gameObject->tag == "Player") HitPlayer(*collision.gameObject);
+    if (collision.gameObject && collision.gameObject->tag == tags::kPlayer) HitPlayer(*collision.gameObject);
 }
 
 void Knife::OnTriggerEnter2D(engine::Collider2D* other) {
-    if (other && other->gameObject()->tag == "Player") HitPlayer(*other->gameObject());
+    if (other && other->gameObject()->tag == tags::kPlayer) HitPlayer(*other->gameObject());
 }
 
 void Knife::HitPlayer(engine::GameObject& player) {

@@ -1,7 +1,17 @@
 #include "game/hazards/LayoutPosition.h"
 
+#include "game/Chapters.h"
+#include "game/progress/LayoutManager.h"
+
 namespace game {
 
-std::optional<engine::Vec3> LayoutPosition(int /*chapter*/, std::string_view /*name*/) { return std::nullopt; }
+std::optional<engine::Vec3> LayoutPosition(int chapter, std::string_view name) {
+    if (chapter != 1 && chapter != 2) return std::nullopt;
+    LayoutManager* m = LayoutFor(chapter);
+    if (!m) return std::nullopt;
+    const std::optional<Student> record = m->getObjectByName(name);
+    if (!record) return std::nullopt;
+    return LayoutManager::getPosition(*record);
+}
 
 }  // namespace game

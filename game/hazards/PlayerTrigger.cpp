@@ -1,6 +1,7 @@
 #include "game/hazards/PlayerTrigger.h"
 
 #include "engine/physics/Physics.h"
+#include "game/Tags.h"
 
 namespace game {
 
@@ -9,7 +10,7 @@ void PlayerTrigger::Describe(engine::TypeBuilder<PlayerTrigger>& b) {
 }
 
 void PlayerTrigger::OnTriggerEnter2D(engine::Collider2D* other) {
-    if (other && other->gameObject()->tag == "Player") onPlayerEnter.Invoke();
+    if (other && other->gameObject()->tag == tags::kPlayer) onPlayerEnter.Invoke();
 }
 
 }  // namespace game

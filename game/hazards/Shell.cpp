@@ -1,6 +1,7 @@
 #include "game/hazards/Shell.h"
 
 #include "engine/core/Engine.h"
+#include "game/Tags.h"
 
 namespace game {
 
@@ -39,7 +40,7 @@ void Shell::Update() {
 
 void Shell::OnTriggerEnter2D(engine::Collider2D* other) {
     if (!other) return;
-    if (family_.anyTriggerStops || other->gameObject()->tag == "Player") engine().Destroy(gameObject());
+    if (family_.anyTriggerStops || other->gameObject()->tag == tags::kPlayer) engine().Destroy(gameObject());
 }
 
 }  // namespace game

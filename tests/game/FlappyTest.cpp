@@ -57,7 +57,9 @@ TEST_F(FlappyTest, TheFirstMissileComesOnceMoreThanTwoSecondsHavePassedUpAndRigh
     ASSERT_EQ(container_->children().size(), 1u);
     engine::GameObject* m = container_->children().front();
     // Where the shooter was when it fired, before this frame's move; no turn yet at creation.
-    EXPECT_NEAR(m->transform().position().x, at.x + 0.2f, 0.1f);  // the body may have moved a step
+    EXPECT_FLOAT_EQ(m->transform().position().x, at.x + 0.2f);
+    EXPECT_FLOAT_EQ(m->transform().position().y, at.y + 0.2f);
+    EXPECT_FLOAT_EQ(m->transform().rotation(), 0);
     EXPECT_FLOAT_EQ(f->sinceLastMissile(), 0);
     for (int i = 0; i < 8; ++i) E().Frame(0.25f);
     EXPECT_EQ(container_->children().size(), 1u);  // the next one after another 2 s

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "game/hazards/Cannon.h"
 #include "game/hazards/Paodanone.h"
 #include "game/hazards/Paodaotwo.h"
 #include "tests/game/ShooterTestSupport.h"
@@ -14,6 +15,17 @@ using game::Shell;
 
 class ShellTest : public shootertest::ShooterTest {
 protected:
+    // A private content folder with a Paodanone shell template (it passes through other shells).
+    void UseContent() {
+        const auto content = dir_.Path() / "content";
+        std::filesystem::create_directories(content / "templates");
+        datatest::WriteText(content / "project.json", R"({"layers": ["Default", "Ground", "Player"]})");
+        datatest::WriteText(content / "templates" / "Shell.json", R"({"name": "Paodan", "tag": "Paodan",
+            "components": [ { "type": "Rigidbody2D", "gravityScale": 0 },
+                            { "type": "CircleCollider2D", "radius": 0.3, "isTrigger": true },
+                            { "type": "Paodanone" } ] })");
+        NewEngine(content);
+    }
     // A shell of type T with a weightless body at `at`, started.
     template <class T>
     T* NewShell(engine::Vec3 at) {
@@ -149,6 +161,29 @@ TEST_F(ShellTest, PaodaotwoStopsAtAnyTriggerPaodanoneOnlyAtThePlayers) {
         E().Destroy(other.get());
         Frames(1);
     }
+}
+
+TEST_F(ShellTest, ACannonFiresOnItsBeatHandingItsSpeedAndDirectionToEachShell) {
+    UseContent();
+    auto* c = Make<game::Cannon>("cannon", {20, 0, 0});
+    c->shell = engine::TemplateRef{"templates/Shell"};
+    c->direction = {1, 0};
+    c->speed = 7;
+    c->firstShot = 0.5f;
+    c->interval = 0.1f;  // far shorter than a frame of the run below: one shot on every frame
+    c->container = Place("MapManager", "MapManager", {0, 0, 0});
+    E().Frame(0.25f);
+    EXPECT_TRUE(c->container->children().empty());
+    E().Frame(0.25f);  // 0.5 s: the first shot
+    ASSERT_EQ(c->container->children().size(), 1u);
+    auto* s = c->container->children().front()->GetComponent<game::Paodanone>();
+    ASSERT_TRUE(s);
+    EXPECT_FLOAT_EQ(s->speed, 7);
+    EXPECT_EQ(s->direction(), (engine::Vec2{1, 0}));
+    EXPECT_FLOAT_EQ(s->transform().localScale().x, -1);
+    E().Frame(0.25f);
+    E().Frame(0.25f);
+    EXPECT_EQ(c->container->children().size(), 3u);
 }
 
 }  // namespace
