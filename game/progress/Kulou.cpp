@@ -8,7 +8,8 @@ void Kulou::Describe(engine::TypeBuilder<Kulou>& b) {
     b.Field("hyTemplate", &Kulou::hyTemplate)
         .Field("count", &Kulou::count)
         .Field("timer", &Kulou::timer)
-        .Field("mapManager", &Kulou::mapManager);
+        .Field("mapManager", &Kulou::mapManager)
+        .Op("SetCountTime", &Kulou::SetCountTime);
 }
 
 void Kulou::Start() { mapManager = engine::Ref<engine::GameObject>(engine().FindByPath("PlayingThree/MapManager")); }

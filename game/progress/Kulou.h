@@ -15,7 +15,7 @@ public:
     float timer = 0;                             // seconds since the last fire
     engine::Ref<engine::GameObject> mapManager;  // "PlayingThree/MapManager", found at start
 
-    // Sets the seconds between fires.
+    // Sets the seconds between fires (scene events pass the number as their argument).
     void SetCountTime(float time) { count = time; }
 
     // Once: finds the container.

@@ -323,6 +323,26 @@ TEST_F(FireTest, EachTimerOfBothSpawnersFiresFromItsSpotInItsDirection) {
     }
 }
 
+TEST_F(FireTest, AResetListSetsTheSkullsBeat) {
+    SetChapter(3);
+    Json panel = sections::ChapterThreePanel();
+    Json& group = panel["children"][0]["children"][3];  // ResetObject
+    group["children"].push_back(Node("Kulou", {}, {Json{{"type", "Kulou"}}}));
+    group["components"] = Json::array({Json{
+        {"type", "ResetObject"},
+        {"OnResetHandler", Json::array({Json{{"target", "PlayingThree/Map/ResetObject/Kulou"},
+                                             {"component", "Kulou"},
+                                             {"method", "SetCountTime"},
+                                             {"argument", 2.5}}})}}});
+    gamekit::Scene s;
+    s.Add(panel);
+    Load(s);
+    auto& skull = *At("PlayingThree/Map/ResetObject/Kulou")->GetComponent<game::Kulou>();
+    EXPECT_EQ(skull.count, 5);
+    At("PlayingThree/Map/ResetObject")->GetComponentByType("ResetObject")->CallOperation("Reset");
+    EXPECT_EQ(skull.count, 2.5f);
+}
+
 TEST_F(FireTest, TheSkullDropsAFireBelowItselfOnItsBeat) {
     LoadWith(Json{{"type", "Kulou"}, {"hyTemplate", "templates/hazards/Huoyan"}}, {3, 4, 0});
     auto& skull = *At("thing")->GetComponent<game::Kulou>();
