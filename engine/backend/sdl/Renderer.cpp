@@ -671,21 +671,70 @@ float LayerPixels(const WorldItem& it) {
 }
 }  // namespace
 
+namespace {
+// A run of source pixels and the screen pixels it covers, along one axis.
+struct Span {
+    int src, count, dst, size;
+};
+
+// Splits the source pixels 0..n-1, whose screen edges are edge(i) (rising with i), into at most
+// three runs that lie within the screen 0..limit: the part cut by the low edge, the whole
+// pixels, the part cut by the high edge. The software renderer copies a stretched picture that
+// sticks out of the target by first stretching all of it into a scratch surface; copies that
+// stay inside are stretched straight onto the target.
+template <class Edge>
+int Spans(Edge edge, int n, int limit, Span out[3]) {
+    int lo = 0, hi = n - 1;
+    while (lo < n && edge(lo + 1) <= 0) ++lo;
+    while (hi >= lo && edge(hi) >= limit) --hi;
+    if (lo > hi) return 0;
+    int k = 0;
+    if (lo == hi && edge(lo) < 0 && edge(lo + 1) > limit) {
+        out[k++] = {lo, 1, 0, limit};
+        return k;
+    }
+    int a = lo, b = hi + 1;
+    if (edge(lo) < 0) {
+        out[k++] = {lo, 1, 0, edge(lo + 1)};
+        a = lo + 1;
+    }
+    bool cutHigh = edge(hi + 1) > limit && hi >= a;
+    if (cutHigh) b = hi;
+    if (b > a) out[k++] = {a, b - a, edge(a), edge(b) - edge(a)};
+    if (cutHigh) out[k++] = {hi, 1, edge(hi), limit - edge(hi)};
+    return k;
+}
+
+// The screen pixel a world position lands on, as the drawing of single pictures rounds it.
+int Px(float v) { return static_cast<int>(std::round(v)); }
+}  // namespace
+
 void Renderer::Frame::StaticPass(StaticLayers& st, const std::vector<WorldItem>& items, size_t count) {
     int k0 = static_cast<int>(std::floor(view.Left() / StaticLayers::kChunkWidth));
     int k1 = static_cast<int>(std::floor(view.Right() / StaticLayers::kChunkWidth));
     if (record) {
-        MixAll('s', st.signature, k0, k1);
+        MixAll('s', st.signature, k0, k1, view.cx, view.cy, view.ppu);
         return;
     }
+    const float unit = 1.f / st.ppu;  // world units per piece pixel
+    auto rowEdge = [&](int j) { return Px(view.Sy(st.top - static_cast<float>(j) * unit)); };
+    Span rows[3];
+    int nRows = Spans(rowEdge, st.heightPx, view.h, rows);
     for (int k = k0; k <= k1; ++k) {
-        float x0 = static_cast<float>(k) * StaticLayers::kChunkWidth, x1 = x0 + StaticLayers::kChunkWidth;
+        float x0 = static_cast<float>(k) * StaticLayers::kChunkWidth;
         SDL_Texture*& tex = st.chunks[k];
         if (!tex) tex = PaintChunk(st, items, count, x0);
-        SDL_Rect d{static_cast<int>(std::round(view.Sx(x0))), static_cast<int>(std::round(view.Sy(st.top))), 0, 0};
-        d.w = static_cast<int>(std::round(view.Sx(x1))) - d.x;
-        d.h = static_cast<int>(std::round(view.Sy(st.bottom))) - d.y;
-        if (tex && d.w > 0 && d.h > 0) SDL_RenderCopy(r, tex, nullptr, &d);
+        if (!tex) continue;
+        auto colEdge = [&](int i) { return Px(view.Sx(x0 + static_cast<float>(i) * unit)); };
+        Span cols[3];
+        int nCols = Spans(colEdge, st.widthPx, view.w, cols);
+        for (int y = 0; y < nRows; ++y)
+            for (int x = 0; x < nCols; ++x) {
+                const Span &c = cols[x], &rw = rows[y];
+                if (c.size <= 0 || rw.size <= 0) continue;
+                SDL_Rect src{c.src, rw.src, c.count, rw.count}, dst{c.dst, rw.dst, c.size, rw.size};
+                SDL_RenderCopy(r, tex, &src, &dst);
+            }
     }
 }
 
@@ -781,10 +830,11 @@ size_t Renderer::PrepareStatic(Frame& f) {
         return 0;  // nothing to paint, or too tall a piece: drawn layer by layer
     }
     if (st.format == SDL_PIXELFORMAT_UNKNOWN) {
-        // The target's own format lets the software renderer copy the pieces without conversion.
+        // The target's own format lets the software renderer copy the pieces without conversion
+        // (a plain surface is taken to have the format windows usually have).
         SDL_Window* w = SDL_RenderGetWindow(r_);
-        st.format = w ? SDL_GetWindowPixelFormat(w) : static_cast<uint32_t>(SDL_PIXELFORMAT_UNKNOWN);
-        if (st.format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(st.format)) st.format = SDL_PIXELFORMAT_RGBA8888;
+        st.format = w ? SDL_GetWindowPixelFormat(w) : static_cast<uint32_t>(SDL_PIXELFORMAT_RGB888);
+        if (st.format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(st.format)) st.format = SDL_PIXELFORMAT_RGB888;
         if (SDL_Texture* probe = SDL_CreateTexture(r_, st.format, SDL_TEXTUREACCESS_TARGET, 1, 1))
             SDL_DestroyTexture(probe);
         else

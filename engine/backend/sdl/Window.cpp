@@ -87,6 +87,9 @@ int RunWindowed(const RunOptions& o) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
     // Let SDL gather consecutive draws into one batch even when a driver is asked for by name.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    // When drawing in software, show the frames straight in the window: SDL would otherwise load
+    // a whole OpenGL stack (tens of megabytes) only to copy each frame to the screen.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Real touches arrive as finger events only, and the mouse as mouse events only.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -115,7 +118,10 @@ int RunWindowed(const RunOptions& o) {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl.renderer, &info);
-    bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && std::string(SDL_GetCurrentVideoDriver()) != "offscreen";
+    // The software renderer says it waits for the display but shows frames straight in the window
+    // without waiting: the loop keeps the pace itself there.
+    bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && std::string(SDL_GetCurrentVideoDriver()) != "offscreen" &&
+                 std::string(info.name ? info.name : "") != "software";
     int refresh = 60;
     if (SDL_DisplayMode mode; SDL_GetWindowDisplayMode(sdl.window, &mode) == 0 && mode.refresh_rate > 0)
         refresh = mode.refresh_rate;
@@ -213,9 +219,9 @@ int RunWindowed(const RunOptions& o) {
             double drawStart = Now();
             bool drew = last ? renderer.Draw(engine) : renderer.DrawIfChanged(engine);
             if (drew) {
-                drawTotal += Now() - drawStart;
                 if (last) screenshot();
                 SDL_RenderPresent(sdl.renderer);
+                drawTotal += Now() - drawStart;  // SDL may hold draws back until the present
                 ++drawn;
                 presented = true;
             }
@@ -238,7 +244,7 @@ int RunWindowed(const RunOptions& o) {
     recorder.Close();
     engine.prefs().Flush();
     if (o.frames >= 0 && drawn > 0)
-        std::printf("trapline: %ld frames drawn in %ld passes, %.2f ms per pass, %.2f ms per frame drawn (%s%s)\n",
+        std::printf("trapline: %ld frames drawn in %ld passes, %.2f ms per pass, %.2f ms to draw and show a frame (%s%s)\n",
                     drawn, loops, 1000.0 * loopTotal / static_cast<double>(loops),
                     1000.0 * drawTotal / static_cast<double>(drawn), info.name ? info.name : "?", vsync ? ", vsync" : "");
     Log::SetFile({});
