@@ -195,6 +195,16 @@ TEST_F(CheckFixture, MarkersComeInPairsAwayFromZeroAndBeesHaveBoth) {
     }));
 }
 
+TEST_F(CheckFixture, InChapterFourEveryMonsterTheLayoutMovesHasItsOwnName) {
+    auto f = Panel(R"({"name": "Map", "children": [
+        {"name": "ResetObject", "components": [{"type": "ResetObject"}], "children": [
+          {"name": "pig", "position": [3, 1, 0], "components": [{"type": "Zhu"}]},
+          {"name": "pig", "position": [9, 1, 0], "components": [{"type": "Zhu"}]}]}]},
+      {"name": "MapManager"})", 4);
+    EXPECT_EQ(Of(f, "unique-name"), (std::vector<std::string>{
+        "PlayingFour/Map/ResetObject/pig: a second Zhu named \"pig\"; the chapter's one layout finds the first"}));
+}
+
 TEST_F(CheckFixture, TheContainerIsUniqueAndEmptyAndNoCannonZoneInChapterOne) {
     auto f = Panel(R"({"name": "Map", "children": [
         {"name": "ResetObject", "components": [{"type": "ResetObject"}]},

@@ -406,6 +406,15 @@ public:
             Markers(o);
         }
         MapManager(panel);
+        // Chapters three and four read one layout for the whole chapter: first match by name wins.
+        if (n_ >= 3) {
+            std::set<std::string> names;
+            for (GameObject* o : all)
+                for (const char* t : c_.layoutReaders)
+                    if (Has(o, t) && !names.insert(o->name).second)
+                        Fail(o->Path(), "unique-name", "a second " + std::string(t) + " named \"" + o->name +
+                                                           "\"; the chapter's one layout finds the first");
+        }
         LayoutRecords(panel);
         DeathLines(all);
     }
@@ -466,7 +475,7 @@ const std::vector<Rule>& Rules() {
         {"code-path", "every path the code looks up is present, with its authored active state", "1-4"},
         {"window-pivot", "a flag, mushroom, block, trap zone or grass within 0.25 of one of its x windows sits at least 0.1 inside both bounds", "1-4"},
         {"tag-collider", "a tagged object with colliders has the kind its reaction needs (solid or trigger) and its tag belongs to the chapter", "1-4"},
-        {"unique-name", "one object named \"MapManager\" in the panel, one root \"Main Camera\", one active object tagged \"Player\"", "1-4"},
+        {"unique-name", "one object named \"MapManager\" in the panel, one root \"Main Camera\", one active object tagged \"Player\"; in chapters three and four every object a layout moves has a name of its own", "1-4"},
         {"layout-record", "every object whose reset (named in its group's event list) reads a layout has a record there equal to its authored position", "1-4"},
         {"layout-unique", "the chapter's layouts exist and hold each name once", "1-4"},
         {"area-markers", "areaA and areaB: both or neither, never at x 0", "1-4"},
