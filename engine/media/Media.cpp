@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
 #include "engine/input/Input.h"
+#include "engine/media/TiledMap.h"
 #include "engine/media/Tilemap.h"
 #include "engine/physics/Physics.h"
 
@@ -86,6 +87,7 @@ bool SpriteRenderer::Bounds(Vec2& mn, Vec2& mx) const {
 void Tilemap::Describe(TypeBuilder<Tilemap>& b) {
     b.Field("rows", &Tilemap::rows)
         .Field("cellSize", &Tilemap::cellSize)
+        .Field("origin", &Tilemap::origin)
         .Field("sortingOrder", &Tilemap::sortingOrder)
         .Field("tiles", &Tilemap::tiles)
         .Field("color", &Tilemap::color);
@@ -103,7 +105,7 @@ char Tilemap::At(int col, int row) const {
 }
 
 bool Tilemap::ClearAt(Vec2 world) {
-    Vec3 local = transform().WorldMatrix().Inverse().Apply(Vec3(world));
+    Vec3 local = transform().WorldMatrix().Inverse().Apply(Vec3(world)) - Vec3(origin);
     const float cx = std::floor(local.x / cellSize), cy = std::floor(local.y / cellSize);
     // A flattened map or a point far outside it holds no tile (and no cast of an out-of-range float).
     if (!(cellSize > 0) || !(std::fabs(cx) < 1e6f) || !(std::fabs(cy) < 1e6f)) return false;
@@ -470,6 +472,7 @@ void RegisterMediaTypes() {
     r.Add<ParticleSystem>("ParticleSystem");
     r.Add<SpriteRenderer>("SpriteRenderer");
     r.Add<Text>("Text");
+    r.Add<TiledMap>("TiledMap");
     r.Add<Tilemap>("Tilemap");
     r.Add<UIRect>("UIRect");
 }
