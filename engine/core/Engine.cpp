@@ -481,7 +481,11 @@ void Engine::LoadSceneFromJson(const Json& scene, const std::string& name, const
     if (scene.is_object() && scene.contains("gravity")) {
         Vec2 g;
         LoadContext tmp(*this, file);
-        fields::Read(scene["gravity"], g, tmp);
+        try {
+            fields::Read(scene["gravity"], g, tmp);
+        } catch (const std::exception& e) {
+            throw ContentError(file + ": \"gravity\": " + e.what());
+        }
         physics_->SetGravity(g);
     } else {
         physics_->SetGravity(physics_->DefaultGravity());
