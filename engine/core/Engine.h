@@ -129,6 +129,10 @@ public:
     enum class Phase { BeforeStart, AfterPhysics, BeforeUpdate, EndOfFrame };
     void AddPhaseHook(Phase phase, std::function<void()> fn);
 
+    // Timed sequences and delayed calls waiting now, for every component (tests read them).
+    size_t liveSequences() const { return sequences_.size(); }
+    size_t pendingInvokes() const { return invokes_.size(); }
+
     // --- used by the host's own parts ---
     void RunHook(Behaviour* b, const char* hookName, const std::function<void()>& fn);
     void RegisterSequence(Behaviour* owner, Sequence::Handle h);

@@ -1,13 +1,14 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Engine.h"
 
 namespace engine {
 
 namespace {
-const char* kKeyNames[] = {"Space", "Up", "Down", "Left", "Right", "A", "D", "W", "S", "LeftShift", "Escape", "Enter", "F11"};
+const char* kKeyNames[] = {"Space", "Up", "Down", "Left", "Right", "A", "D", "W", "S", "LeftShift", "Escape", "Enter", "F11", "P"};
 constexpr float kAxisSpeed = 3.f;  // units per second toward the raw value
 }  // namespace
 
@@ -31,6 +32,8 @@ void Input::BeginFrame() {
     fingersDown_.clear();
     fingersUp_.clear();
     virtualJumpDown_ = false;
+    pauseDown_ = std::exchange(pausePending_, false);
+    focusLost_ = std::exchange(focusLostPending_, false);
     for (auto& ev : queue_) {
         switch (ev.kind) {
             case RawEvent::KeyEv: {
@@ -69,11 +72,13 @@ void Input::BeginFrame() {
 
 bool Input::GetButton(std::string_view name) const {
     if (name == "Jump") return GetKey(Key::Space) || GetKey(Key::Up) || GetKey(Key::W) || virtualJumpHeld_;
+    if (name == "Pause") return GetKey(Key::Escape) || GetKey(Key::P);
     return false;
 }
 
 bool Input::GetButtonDown(std::string_view name) const {
     if (name == "Jump") return GetKeyDown(Key::Space) || GetKeyDown(Key::Up) || GetKeyDown(Key::W) || virtualJumpDown_;
+    if (name == "Pause") return GetKeyDown(Key::Escape) || GetKeyDown(Key::P) || pauseDown_;
     return false;
 }
 

@@ -1,6 +1,6 @@
-// Input: keys, the virtual button "Jump", the axis "Horizontal", fingers, and the events of the
-// on-screen touch controls. Backends and replays queue raw input; the host samples it once at the
-// start of each frame.
+// Input: keys, the virtual buttons "Jump" and "Pause", the axis "Horizontal", fingers, the events
+// of the on-screen touch controls, and the notice that the window lost the focus. Backends and
+// replays queue raw input; the host samples it once at the start of each frame.
 #pragma once
 #include <array>
 #include <functional>
@@ -17,7 +17,7 @@ namespace engine {
 class Engine;
 class Behaviour;
 
-enum class Key { Space, Up, Down, Left, Right, A, D, W, S, LeftShift, Escape, Enter, F11, Count };
+enum class Key { Space, Up, Down, Left, Right, A, D, W, S, LeftShift, Escape, Enter, F11, P, Count };
 std::optional<Key> KeyFromName(std::string_view name);
 const char* KeyName(Key k);
 
@@ -45,6 +45,10 @@ public:
     std::optional<Vec2> heldJoystick() const { return heldJoystick_; }
     // An on-screen button pressed this coming frame (replays, gamepads).
     void QueueScreenButton(std::string name) { queuedButtons_.push_back(std::move(name)); }
+    // A press of "Pause" that is no key (a gamepad's start button), for the coming frame.
+    void QueuePause() { pausePending_ = true; }
+    // The window lost the focus or the app went to the background; the coming frame reports it.
+    void NotifyFocusLost() { focusLostPending_ = true; }
     void SetScreenSize(int w, int h) {
         screenW_ = w;
         screenH_ = h;
@@ -59,12 +63,16 @@ public:
     bool GetKey(Key k) const { return held_[Index(k)]; }
     bool GetKeyDown(Key k) const { return down_[Index(k)]; }
     bool GetKeyUp(Key k) const { return up_[Index(k)]; }
-    // "Jump": Space, Up, W (and the touch controls when they feed it).
+    // "Jump": Space, Up, W (and the touch controls when they feed it). "Pause": Escape, P and a
+    // gamepad's start button.
     bool GetButton(std::string_view name) const;
     bool GetButtonDown(std::string_view name) const;
     // "Horizontal": Left/A and Right/D, raw -1, 0, 1 and smoothed.
     float GetAxisRaw(std::string_view name) const;
     float GetAxis(std::string_view name) const;
+    // True in the first frame after the window lost the focus or the app went to the background
+    // (no frame runs while it is away, so this may be the frame in which it came back).
+    bool focusLost() const { return focusLost_; }
 
     // Fingers down now, and those that went down or up this frame.
     const std::vector<Finger>& fingers() const { return fingers_; }
@@ -111,6 +119,8 @@ private:
     float virtualHorizontal_ = 0;
     bool virtualJumpDown_ = false;
     bool virtualJumpHeld_ = false;
+    bool pausePending_ = false, pauseDown_ = false;
+    bool focusLostPending_ = false, focusLost_ = false;
     std::vector<Sub<std::function<void(const JoystickMove&)>>> moveSubs_;
     std::vector<Sub<std::function<void(const std::string&)>>> buttonSubs_;
     std::vector<Sub<std::function<void(Vec2)>>> touchSubs_;

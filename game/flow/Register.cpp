@@ -1,5 +1,6 @@
 // The flow component types, in alphabetical order.
 #include "engine/core/Registry.h"
+#include "game/flow/GamePanelHome.h"
 #include "game/flow/GameRoot.h"
 #include "game/flow/PlayingFour.h"
 #include "game/flow/PlayingOne.h"
@@ -22,6 +23,7 @@ namespace game {
 
 void RegisterFlowTypes() {
     auto& r = engine::TypeRegistry::Get();
+    r.Add<GamePanelHome>("GamePanelHome");
     r.Add<GameRoot>("GameRoot");
     r.Add<PlayingFour>("PlayingFour");
     r.Add<PlayingOne>("PlayingOne");

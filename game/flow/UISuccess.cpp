@@ -5,40 +5,11 @@
 #include "game/Tags.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
-#include "game/progress/GuanKaBean.h"
+#include "game/flow/ChapterOpening.h"
 #include "game/progress/ProgressKeys.h"
-#include "game/progress/SaveJsonFile.h"
 #include "game/progress/SoundManager.h"
 
 namespace game {
-
-namespace {
-
-// What completing a chapter opens: the next chapter's progress keys, its first checkpoint and
-// its scene. Row i is for chapter i + 1 completed.
-struct NextChapter {
-    const char* logFirst;      // written before anything else, or nullptr
-    int levelNum;              // "level_num" and "level_max_num"
-    const char* levelName;     // "level_name"; also the record's type
-    const char* levelLock;     // "level_lock"
-    const char* tag;           // the record's chapter tag
-    float x, y, z;             // the record's position: where the next chapter starts
-    const char* file;          // checkpoint file of the next chapter
-    bool destroysPlayer;       // chapter four brings its own body: the carried player goes
-    const char* scene;         // loaded once the checkpoint is written
-    const char* writeFailure;  // logged instead when the checkpoint could not be written
-};
-
-constexpr NextChapter kNext[] = {
-    {nullptr, 2, "LevelTwo", "0#0#1#1#1#1", "2", -8.f, 0.f, 0.f, "LevelTwo.json", false, "SceneTwo",
-     "重置第二关数据异常啦"},
-    {"准备第三关啦", 3, "LevelThree", "0#0#0#1#1#1", "3", -6.f, -1.7f, 0.f, "LevelThree.json", false, "SceneThree",
-     "重置第3关数据异常啦"},
-    {nullptr, 4, "LevelFour", "0#0#0#0#1#1", "4", 7.f, 1.f, 0.f, "LevelFour.json", true, "SceneFour",
-     "重置第4关数据异常啦"},
-};
-
-}  // namespace
 
 void UISuccess::Describe(engine::TypeBuilder<UISuccess>& b) {
     b.Field("start", &UISuccess::start)
@@ -89,26 +60,12 @@ void UISuccess::OnSuccessPlayClick() {
         index = 1;
         return;
     }
-    const NextChapter& row = kNext[num - 1];
-    if (row.logFirst) engine::Log::Write(row.logFirst);
-    engine::Preferences& prefs = engine().prefs();
-    prefs.SetInt(keys::kLevelNum, row.levelNum);
-    prefs.SetInt(keys::kLevelMaxNum, row.levelNum);
-    prefs.SetString(keys::kLevelName, row.levelName);
-    prefs.SetString(keys::kLevelLock, row.levelLock);
-
-    GuanKaBean record;
-    record.type = row.levelName;
-    record.name = "NodeOne";
-    record.tag = row.tag;
-    record.x = row.x;
-    record.y = row.y;
-    record.z = row.z;
-    if (row.destroysPlayer) {
+    const ChapterOpening& row = *OpeningOf(num + 1);
+    WriteOpeningKeys(row, engine().prefs());
+    if (row.bringsOwnBody) {
         if (engine::GameObject* player = engine().FindWithTag(tags::kPlayer)) engine().Destroy(player);
     }
-
-    if (SaveJsonFile::WriteJsonContent(record, row.file))
+    if (WriteOpeningCheckpoint(row))
         engine().LoadScene(row.scene);
     else
         engine::Log::Write(row.writeFailure);

@@ -8,6 +8,7 @@
 #include "game/Chapters.h"
 #include "game/flow/PanelManager.h"
 #include "game/progress/GuanKaBean.h"
+#include "game/progress/GameManager.h"
 #include "game/progress/ProgressKeys.h"
 #include "game/progress/SaveJsonFile.h"
 #include "game/progress/SoundManager.h"
@@ -35,6 +36,7 @@ void PlayerOne::Describe(engine::TypeBuilder<PlayerOne>& b) {
         .Op("Pps", &PlayerOne::Pps)
         .Op("GoDie", &PlayerOne::GoDie)
         .Op("ResetPlayerDie", &PlayerOne::ResetPlayerDie)
+        .Op("TimePause", &PlayerOne::TimePause)
         .OpFn("BeginRunAnim", [](PlayerOne& p) { p.StartSequence(p.BeginRunAnim()); });
 }
 
@@ -302,6 +304,10 @@ void PlayerOne::TrapZone(engine::GameObject& /*zone*/) {
 
 void PlayerOne::GrassTrigger(engine::GameObject& /*grass*/) {
     // No bee is hidden in the grass yet: it comes with the player-set traps.
+}
+
+void PlayerOne::TimePause() {
+    if (GameManager* m = GameManager::Instance.get()) m->timePause = true;
 }
 
 }  // namespace game

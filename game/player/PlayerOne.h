@@ -66,6 +66,9 @@ public:
     void ResetPlayer(const std::string& fileName);
     // Hide: idle, then the player object is deactivated (the play panel does this on pause).
     void ResetPlayerDie();
+    // Lets the level timer of the scene's GameManager count from now on (a scene may bind it,
+    // an animation event for example); nothing without a manager.
+    void TimePause();
 
     // The jump phase: 1 = the next jump must start from the ground, 2 = one air jump is available.
     int32_t jumpPhase() const { return extraJump; }

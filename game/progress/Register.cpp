@@ -1,5 +1,6 @@
 // The progress component types, in alphabetical order.
 #include "engine/core/Registry.h"
+#include "game/progress/GameManager.h"
 #include "game/progress/JsonManager.h"
 #include "game/progress/MushRoomTime.h"
 #include "game/progress/RedFlag.h"
@@ -13,6 +14,7 @@ namespace game {
 
 void RegisterProgressTypes() {
     auto& r = engine::TypeRegistry::Get();
+    r.Add<GameManager>("GameManager");
     r.Add<JsonManager>("JsonManager");
     r.Add<MushRoomTime>("MushRoomTime");
     r.Add<RedFlag>("RedFlag");

@@ -105,6 +105,49 @@ TEST_F(InputTest, JumpIsSpaceUpOrWAndKeysReportTheirEdges) {
     EXPECT_FALSE(In().GetButton("Jump"));
 }
 
+// "Pause": Escape, P or a press queued by a gamepad, in the frame it went down only; the window
+// going away is told to the coming frame, once.
+TEST_F(InputTest, PauseIsEscapePOrTheGamepadAndFocusLossIsToldOnce) {
+    Load("[]");
+    struct Case {
+        const char* what;
+        void (*press)(engine::Input&);
+    } cases[] = {
+        {"Escape", [](engine::Input& i) { i.QueueKey(Key::Escape, true); }},
+        {"P", [](engine::Input& i) { i.QueueKey(Key::P, true); }},
+        {"gamepad", [](engine::Input& i) { i.QueuePause(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.press(In());
+        Step();
+        EXPECT_TRUE(In().GetButtonDown("Pause"));
+        EXPECT_FALSE(In().GetButtonDown("Jump"));
+        Step();
+        EXPECT_FALSE(In().GetButtonDown("Pause"));
+        Release(Key::Escape);
+        Release(Key::P);
+        Step();
+    }
+    for (Key k : {Key::Space, Key::Enter, Key::S}) {
+        Press(k);
+        Step();
+        EXPECT_FALSE(In().GetButtonDown("Pause")) << engine::KeyName(k);
+        Release(k);
+        Step();
+    }
+    EXPECT_EQ(engine::KeyFromName("P"), Key::P);
+    EXPECT_STREQ(engine::KeyName(Key::P), "P");
+
+    EXPECT_FALSE(In().focusLost());
+    In().NotifyFocusLost();
+    EXPECT_FALSE(In().focusLost());  // told to the coming frame, not in the middle of this one
+    Step();
+    EXPECT_TRUE(In().focusLost());
+    Step();
+    EXPECT_FALSE(In().focusLost());
+}
+
 TEST_F(InputTest, HorizontalAxisIsRawAndSmoothedAtThreeUnitsPerSecond) {
     Load("[]");
     struct Hold {

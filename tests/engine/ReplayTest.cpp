@@ -76,13 +76,14 @@ TEST_F(ReplayTest, ParsesCommentsAndBlankLinesAndOrdersByFrame) {
         "5 button JumpButton\n"
         "7 touch 100 20\n"
         "8 click Canvas/Menu/Start\n"
-        "9 press StartController.beginGame\n");
-    ASSERT_EQ(r.lines().size(), 7u);
+        "9 press StartController.beginGame\n"
+        "9 background\n");
+    ASSERT_EQ(r.lines().size(), 8u);
     std::vector<std::string> text;
     for (auto& l : r.lines()) text.push_back(engine::Replay::Format(l));
     EXPECT_EQ(text, (std::vector<std::string>{"2 key Space down", "3 joystick 0.5 -1", "5 key Space up",
                                               "5 button JumpButton", "7 touch 100 20", "8 click Canvas/Menu/Start",
-                                              "9 press StartController.beginGame"}));
+                                              "9 press StartController.beginGame", "9 background"}));
     EXPECT_EQ(r.LastFrame(), 9);
     EXPECT_EQ(r.lines()[2].sourceLine, 3);  // lines keep their place in the file for messages
 }
@@ -101,6 +102,7 @@ TEST_F(ReplayTest, BadLinesAreReportedWithTheirLineNumber) {
         {"3 button", "FRAME button NAME"},
         {"3 click", "FRAME click NAME"},
         {"3 press StartController", "TYPE.FIELD"},
+        {"3 background now", "FRAME background"},
         {"3 dance", "unknown input \"dance\""},
     };
     for (auto [line, want] : cases) {
@@ -131,6 +133,18 @@ TEST_F(ReplayTest, KeysJoystickButtonsAndTouchesArriveInTheirFrames) {
                                                  "2: move 0.50 0.00", "3: move 0.50 0.00", "3: space up",
                                                  "4: move 0.00 0.00",  // released once
                                                  "5: button JumpButton", "6: touch 480 300"}));
+}
+
+TEST_F(ReplayTest, TheWindowGoingAwayIsToldToItsFrameOnly) {
+    Load("[]");
+    engine::Replay r = Parse("3 background\n");
+    std::vector<long> told;
+    for (long f = 0; f < 6; ++f) {
+        r.Apply(E(), f);
+        E().Frame(1 / 60.f);
+        if (E().input().focusLost()) told.push_back(f);
+    }
+    EXPECT_EQ(told, std::vector<long>{3});
 }
 
 TEST_F(ReplayTest, ClicksByPathAndPressesByFieldReachTheButtons) {

@@ -202,7 +202,8 @@ TEST_F(SdlInputTest, KeysByTheirPlaceAndTheWindowsOwn) {
         engine::Key key;
     } cases[] = {{SDL_SCANCODE_SPACE, engine::Key::Space},   {SDL_SCANCODE_LEFT, engine::Key::Left},
                  {SDL_SCANCODE_A, engine::Key::A},           {SDL_SCANCODE_LSHIFT, engine::Key::LeftShift},
-                 {SDL_SCANCODE_ESCAPE, engine::Key::Escape}, {SDL_SCANCODE_KP_ENTER, engine::Key::Enter}};
+                 {SDL_SCANCODE_ESCAPE, engine::Key::Escape}, {SDL_SCANCODE_KP_ENTER, engine::Key::Enter},
+                 {SDL_SCANCODE_P, engine::Key::P}};
     for (const Case& c : cases) {
         SCOPED_TRACE(engine::KeyName(c.key));
         Send(KeyEvent(SDL_KEYDOWN, c.sc));
@@ -255,6 +256,31 @@ TEST_F(SdlInputTest, GamepadStickAndDpadHoldTheJoystickAndAPressesJump) {
     Send(PadButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A));
     Frame();
     EXPECT_TRUE(E().input().GetKeyUp(engine::Key::Space));
+}
+
+TEST_F(SdlInputTest, TheGamepadsStartButtonPausesAndTheAppGoingAwayStopsTime) {
+    LoadKit();
+    Send(PadButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START));
+    Frame();
+    EXPECT_TRUE(E().input().GetButtonDown("Pause"));
+    EXPECT_TRUE(probe_->buttons.empty());
+    Send(PadButton(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_START));
+    Frame();
+    EXPECT_FALSE(E().input().GetButtonDown("Pause"));
+
+    // A phone sends the app away and back without window events.
+    SDL_Event away{}, back{};
+    away.type = SDL_APP_WILLENTERBACKGROUND;
+    back.type = SDL_APP_DIDENTERFOREGROUND;
+    Send(Finger(SDL_FINGERDOWN, 1, kStick + Vec2{40, 0}));
+    Frame();
+    ASSERT_TRUE(Kit()->stickHeld());
+    Send(away);
+    EXPECT_FALSE(sdl_->active());
+    Frame();
+    EXPECT_FALSE(Kit()->stickHeld()) << "a finger down when the app went away is let go";
+    Send(back);
+    EXPECT_TRUE(sdl_->active());
 }
 
 // A body the stick pushes and the jump button lifts, and a UI button that counts clicks.

@@ -61,6 +61,9 @@ std::optional<Replay> Replay::Parse(const std::string& text, std::string* error)
             l.kind = verb == "button" ? ReplayLine::Button : verb == "click" ? ReplayLine::Click : ReplayLine::Press;
             if (l.kind == ReplayLine::Press && l.name.find('.') == std::string::npos)
                 return fail("press takes TYPE.FIELD");
+        } else if (verb == "background") {
+            if (w.size() != 2) return fail("expected: FRAME background");
+            l.kind = ReplayLine::Background;
         } else {
             return fail("unknown input \"" + verb + "\"");
         }
@@ -91,6 +94,7 @@ std::string Replay::Format(const ReplayLine& l) {
         case ReplayLine::Button: o << "button " << l.name; break;
         case ReplayLine::Click: o << "click " << l.name; break;
         case ReplayLine::Press: o << "press " << l.name; break;
+        case ReplayLine::Background: o << "background"; break;
     }
     return o.str();
 }
@@ -162,6 +166,7 @@ void Replay::Apply(Engine& e, long frame) {
                     in.SetHeldJoystick(l.value);
                 break;
             case ReplayLine::Button: in.QueueScreenButton(l.name); break;
+            case ReplayLine::Background: in.NotifyFocusLost(); break;
             case ReplayLine::Touch: {
                 long id = ++fingerIds;
                 in.QueueFingerDown(id, l.value);

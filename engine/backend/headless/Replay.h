@@ -1,6 +1,7 @@
 // Replay: scripted input, one line per input, applied at the start of a frame.
 //   FRAME key NAME down|up      FRAME joystick X Y      FRAME button NAME
 //   FRAME touch X Y             FRAME click PATH        FRAME press TYPE.FIELD
+//   FRAME background            (the window lost the focus, or the app went to the background)
 // '#' starts a comment. The same format records a player's input.
 #pragma once
 #include <optional>
@@ -15,7 +16,7 @@ class Engine;
 
 struct ReplayLine {
     long frame = 0;
-    enum Kind { Key, Joystick, Button, Touch, Click, Press } kind = Key;
+    enum Kind { Key, Joystick, Button, Touch, Click, Press, Background } kind = Key;
     std::string name;  // key name, button name, path, or TYPE.FIELD
     bool down = false;
     Vec2 value;

@@ -7,6 +7,7 @@
 //   FRAME button NAME        a finger put on an on-screen button, or the gamepad's A button;
 //   FRAME click PATH         a UI button clicked by a finger (pressed, and lifted over it);
 //   FRAME touch X Y          any other finger put down (its touch start), in screen pixels.
+//   FRAME background         the window lost the focus or the app went to the background.
 // Frames are counted from 0 like the replay's; recorded runs use fixed 1/60 s frames (see
 // GameClock), the headless runner's default. Positions are screen pixels of the window, so
 // touches mean the same only at the same window size (the header line notes it). A finger held
@@ -38,6 +39,7 @@ public:
     void FingerDown(long id, Vec2 pos);
     void FingerUp(long id, Vec2 pos);
     void ScreenButton(const std::string& name);
+    void Background() { Write(frame_, "background"); }
     // After each frame: the stick's state as the touch controls left it.
     void AfterFrame(long frame);
     void Close();

@@ -32,6 +32,7 @@ std::optional<Key> SdlInput::KeyFor(SDL_Scancode sc) {
         case SDL_SCANCODE_S: return Key::S;
         case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
         case SDL_SCANCODE_ESCAPE: return Key::Escape;
+        case SDL_SCANCODE_P: return Key::P;
         case SDL_SCANCODE_RETURN:
         case SDL_SCANCODE_KP_ENTER: return Key::Enter;
         default: return std::nullopt;
@@ -88,6 +89,12 @@ SdlInput::Outcome SdlInput::Handle(const SDL_Event& ev) {
     Outcome out;
     switch (ev.type) {
         case SDL_QUIT: out.quit = true; break;
+        // A phone sends the app to the background without a window event first.
+        case SDL_APP_WILLENTERBACKGROUND:
+            minimized_ = true;
+            ReleaseAll();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND: minimized_ = false; break;
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: out.quit = true; break;
@@ -195,6 +202,14 @@ SdlInput::Outcome SdlInput::Handle(const SDL_Event& ev) {
                 case SDL_CONTROLLER_BUTTON_DPAD_DOWN: dpad_[1] = down; break;
                 case SDL_CONTROLLER_BUTTON_DPAD_LEFT: dpad_[2] = down; break;
                 case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: dpad_[3] = down; break;
+                case SDL_CONTROLLER_BUTTON_START:
+                    if (down) {
+                        in_.QueuePause();
+                        if (recorder_) recorder_->Key(Key::Escape, true);
+                    } else if (recorder_) {
+                        recorder_->Key(Key::Escape, false);
+                    }
+                    break;
                 case SDL_CONTROLLER_BUTTON_A:
                     if (down) {
                         in_.QueueScreenButton(kPadButton);

@@ -1,8 +1,9 @@
 // SdlInput: SDL events into the engine's raw input. Fingers, and the mouse's left button acting
 // as one more finger, arrive in screen pixels with the origin at the bottom-left; the keys the
 // game knows arrive as key events; a gamepad's left stick or d-pad holds the on-screen joystick
-// and its A button presses the jump button and Space. The window's own events (closing, F11,
-// focus and minimising) come back to the window loop.
+// and its A button presses the jump button and Space, its start button "Pause". The window's own
+// events (closing, F11, focus and minimising, the app going to the background) come back to the
+// window loop.
 #pragma once
 #include <map>
 #include <optional>

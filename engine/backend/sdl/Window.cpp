@@ -192,6 +192,20 @@ int RunWindowed(const RunOptions& o) {
         if (input.active() != wasActive) {
             wasActive = input.active();
             audio.SetPaused(!wasActive);
+            // Going away (judged once the waiting events are handled, so the hide-and-show of
+            // a window being opened is no departure): the game gets the notice, and one frame in
+            // which no time passes lets it show what it shows when paused, so that is what the
+            // player comes back to. Runs on fixed frames keep their frame count and read the
+            // notice on their next frame instead.
+            if (!wasActive) {
+                engine.input().NotifyFocusLost();
+                if (recorder.isOpen()) recorder.Background();
+            }
+            if (!wasActive && !fixedFrames) {
+                engine.Frame(0);
+                renderer.Draw(engine);
+                SDL_RenderPresent(sdl.renderer);
+            }
         }
         clock.Tick(engine, Now(), input.active(), o.frames, beforeFrame, afterFrame);
         bool last = engine.QuitRequested() || (o.frames >= 0 && clock.framesRun() >= o.frames);

@@ -1,0 +1,121 @@
+#include "game/flow/GamePanelHome.h"
+
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/data/Log.h"
+#include "engine/input/Input.h"
+#include "game/Tags.h"
+#include "game/flow/ChapterOpening.h"
+#include "game/flow/SceneThreeUIManager.h"
+#include "game/flow/SceneTwoUIManager.h"
+#include "game/flow/UIManager.h"
+#include "game/progress/ProgressKeys.h"
+
+namespace game {
+
+namespace {
+constexpr const char* kTitleScene = "Start";
+constexpr const char* kPauseButton = "Pause";  // the input's virtual button
+
+// Binds a button that the scene must set; one left unset gets a log line naming the field.
+template <class Fn>
+void BindRequired(engine::Behaviour* owner, engine::Ref<engine::Button>& button, const char* field, Fn fn) {
+    if (engine::Button* b = button.get())
+        b->AddListener(owner, fn);
+    else
+        engine::Log::Write(std::string("暂停面板缺少按钮：") + field);
+}
+}  // namespace
+
+void GamePanelHome::Describe(engine::TypeBuilder<GamePanelHome>& b) {
+    b.Field("pauseButton", &GamePanelHome::pauseButton)
+        .Field("panelGame", &GamePanelHome::panelGame)
+        .Field("continueButton", &GamePanelHome::continueButton)
+        .Field("homeButton", &GamePanelHome::homeButton)
+        .Field("coinValue", &GamePanelHome::coinValue)
+        .Field("dieValue", &GamePanelHome::dieValue)
+        .Field("testButton", &GamePanelHome::testButton)
+        .Field("testButtonTwo", &GamePanelHome::testButtonTwo)
+        .Field("testButtonThree", &GamePanelHome::testButtonThree)
+        .Op("PauseGame", &GamePanelHome::PauseGame)
+        .Op("ContinueGame", &GamePanelHome::ContinueGame)
+        .Op("HomeGame", &GamePanelHome::HomeGame)
+        .Op("TestGame", &GamePanelHome::TestGame)
+        .Op("TestGameTwo", &GamePanelHome::TestGameTwo)
+        .Op("TestGameThree", &GamePanelHome::TestGameThree);
+}
+
+void GamePanelHome::Start() {
+    BindRequired(this, pauseButton, "pauseButton", [this] { PauseGame(); });
+    BindRequired(this, continueButton, "continueButton", [this] { ContinueGame(); });
+    BindRequired(this, homeButton, "homeButton", [this] { HomeGame(); });
+    BindRequired(this, testButton, "testButton", [this] { TestGame(); });
+    if (engine::Button* b = testButtonTwo.get()) b->AddListener(this, [this] { TestGameTwo(); });
+    if (engine::Button* b = testButtonThree.get()) b->AddListener(this, [this] { TestGameThree(); });
+}
+
+void GamePanelHome::Update() {
+    const engine::Preferences& prefs = engine().prefs();
+    if (engine::Text* t = coinValue.get()) t->text = std::to_string(prefs.GetInt(keys::kCoinNum));
+    if (engine::Text* t = dieValue.get()) t->text = std::to_string(prefs.GetInt(keys::kDieNum));
+
+    const engine::Input& in = engine().input();
+    if (in.focusLost())
+        PauseGame();
+    else if (in.GetButtonDown(kPauseButton))
+        paused() ? ContinueGame() : PauseGame();
+}
+
+bool GamePanelHome::paused() const { return engine().time().timeScale == 0; }
+
+void GamePanelHome::PauseGame() {
+    if (engine::GameObject* p = panelGame.get()) p->SetActive(true);
+    engine().time().timeScale = 0;
+}
+
+void GamePanelHome::ContinueGame() {
+    if (engine::GameObject* p = panelGame.get()) p->SetActive(false);
+    engine().time().timeScale = 1;
+}
+
+void GamePanelHome::HomeGame() {
+    if (engine::GameObject* p = panelGame.get()) p->SetActive(false);
+    engine().time().timeScale = 1;
+    switch (ReadLevelNum()) {
+        case 1:
+            if (UIManager* m = UIManager::Instance()) m->PopUIPanel();
+            break;
+        case 2:
+            if (SceneTwoUIManager* m = SceneTwoUIManager::Instance()) m->PopUIPanel();
+            break;
+        case 3:
+            if (SceneThreeUIManager* m = SceneThreeUIManager::Instance()) m->PopUIPanel();
+            break;
+        default:  // chapter four, and anything else: only the title
+            break;
+    }
+    engine().LoadScene(kTitleScene);
+}
+
+void GamePanelHome::TestGame() { Skip(*OpeningOf(2)); }
+void GamePanelHome::TestGameTwo() { Skip(*OpeningOf(3)); }
+void GamePanelHome::TestGameThree() { Skip(*OpeningOf(4)); }
+
+void GamePanelHome::Skip(const ChapterOpening& row) {
+    WriteOpeningKeys(row, engine().prefs());
+    if (!WriteOpeningCheckpoint(row)) {
+        engine::Log::Write(row.writeFailure);
+        return;
+    }
+    // Chapter four's own body takes over: the carried player would stay behind as a second
+    // player in it, still steered by the stick.
+    if (row.bringsOwnBody) {
+        if (engine::GameObject* player = engine().FindWithTag(tags::kPlayer)) engine().Destroy(player);
+    }
+    // A skip pressed while paused must not carry the stopped clock into the chapter it opens.
+    engine().time().timeScale = 1;
+    engine().LoadScene(row.scene);
+}
+
+}  // namespace game
