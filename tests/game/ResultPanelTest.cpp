@@ -143,29 +143,32 @@ TEST_F(ResultPanels, FirstDeathCountsAndTheCountdownReplaysByItself) {
     EXPECT_FALSE(panel->activeSelf());
 }
 
-TEST_F(ResultPanels, TheCountdownCarriesOnWhereItStoppedOnLaterDeaths) {
+// Every death gets the whole countdown: whether the last one was cut short by the replay button
+// at "2" or ran out by itself, the next entry shows "3" at the pulse's start and replays by
+// itself between 2.7 and 3.0 s after the panel shows.
+TEST_F(ResultPanels, EveryDeathCountsDownFromThreeAgain) {
     LoadChapter(1);
     game::PlayerOne::Instance->GoDie();
-    // Replay pressed while the number reads "2".
     for (int f = 0; f < 120 && Number() != "2"; ++f) host.Frame(kDt);
     ASSERT_EQ(Number(), "2");
     ButtonAt("UILose/Panel/Replay")->Click();
     ASSERT_EQ(Stacked(), 1u);
 
-    // The next death shows "2" again and counts on from there.
-    game::PlayerOne::Instance->GoDie();
-    Lines shown;
-    int replayed = FramesUntilReplay(&shown);
-    EXPECT_EQ(shown.front(), "2");
-    EXPECT_TRUE(Near(FirstFrame(shown, "1"), kPeakGap));
-    EXPECT_TRUE(Near(replayed, 2 * kPeakGap));
-
-    // Once it has run out, every further death replays at the next peak, still showing "1".
-    game::PlayerOne::Instance->GoDie();
-    shown.clear();
-    replayed = FramesUntilReplay(&shown);
-    EXPECT_TRUE(Near(replayed, kPeakGap));
-    EXPECT_EQ(shown, Lines(shown.size(), "1"));
+    for (const char* death : {"second", "third"}) {
+        SCOPED_TRACE(death);
+        game::PlayerOne::Instance->GoDie();
+        EXPECT_EQ(Number(), "3");
+        EXPECT_FLOAT_EQ(host.FindByPath("UILose/Panel/Num")->transform().localScale().x, 0.8f);
+        Lines shown;
+        const int replayed = FramesUntilReplay(&shown);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), "3");
+        EXPECT_TRUE(Near(FirstFrame(shown, "2"), kFirstPeak));
+        EXPECT_TRUE(Near(FirstFrame(shown, "1"), kFirstPeak + kPeakGap));
+        const float seconds = static_cast<float>(replayed) * kDt;
+        EXPECT_GE(seconds, 2.7f);
+        EXPECT_LE(seconds, 3.0f);
+    }
     EXPECT_EQ(host.prefs().GetInt("die_num"), 3);
 }
 
