@@ -7,6 +7,7 @@
 #include "game/progress/GuanKaBean.h"
 #include "game/progress/ProgressKeys.h"
 #include "game/progress/SaveJsonFile.h"
+#include "game/progress/SoundManager.h"
 
 namespace game {
 
@@ -29,6 +30,7 @@ void StartController::Start() {
     if (beginGame) beginGame->AddListener(this, [this] { StartGame(); });
     if (quitGame) quitGame->AddListener(this, [this] { QuitGame(); });
     SetDefaultData();
+    if (SoundManager* sound = SoundManager::Instance.get()) sound->PlaySceneBg("Start");
     if (continueGame) {
         const bool open = CanContinue();
         continueGame->gameObject()->SetActive(open);

@@ -1,5 +1,6 @@
 // The progress component types, in alphabetical order.
 #include "engine/core/Registry.h"
+#include "game/progress/CheckpointToast.h"
 #include "game/progress/GameManager.h"
 #include "game/progress/JsonManager.h"
 #include "game/progress/MushRoomTime.h"
@@ -14,6 +15,7 @@ namespace game {
 
 void RegisterProgressTypes() {
     auto& r = engine::TypeRegistry::Get();
+    r.Add<CheckpointToast>("CheckpointToast");
     r.Add<GameManager>("GameManager");
     r.Add<JsonManager>("JsonManager");
     r.Add<MushRoomTime>("MushRoomTime");

@@ -12,6 +12,9 @@ void SoundManager::Describe(engine::TypeBuilder<SoundManager>& b) {
         .Field("audioSourceHit", &SoundManager::audioSourceHit)
         .Field("audioSourceJump", &SoundManager::audioSourceJump)
         .Field("audioSourcePowerUp", &SoundManager::audioSourcePowerUp)
+        .Field("audioSourceCheckpoint", &SoundManager::audioSourceCheckpoint)
+        .Field("audioSourceGoal", &SoundManager::audioSourceGoal)
+        .Field("audioSourceLocked", &SoundManager::audioSourceLocked)
         .Field("audioClip", &SoundManager::audioClip)
         .Field("curMusicName", &SoundManager::curMusicName)
         .OpFn("PlaySceneBg", [](SoundManager& s) { s.PlaySceneBg(""); })
@@ -19,7 +22,10 @@ void SoundManager::Describe(engine::TypeBuilder<SoundManager>& b) {
         .Op("PlayGameOver", &SoundManager::PlayGameOver)
         .Op("PlayHit", &SoundManager::PlayHit)
         .Op("PlayJump", &SoundManager::PlayJump)
-        .Op("PlayGetCoin", &SoundManager::PlayGetCoin);
+        .Op("PlayGetCoin", &SoundManager::PlayGetCoin)
+        .Op("PlayCheckpoint", &SoundManager::PlayCheckpoint)
+        .Op("PlayGoal", &SoundManager::PlayGoal)
+        .Op("PlayLocked", &SoundManager::PlayLocked);
 }
 
 void SoundManager::Awake() {
@@ -48,5 +54,11 @@ void SoundManager::PlayHit() { PlayUnlessPlaying(audioSourceHit); }
 void SoundManager::PlayJump() { PlayUnlessPlaying(audioSourceJump); }
 
 void SoundManager::PlayGetCoin() { PlayUnlessPlaying(audioSourcePowerUp); }
+
+void SoundManager::PlayCheckpoint() { PlayUnlessPlaying(audioSourceCheckpoint); }
+
+void SoundManager::PlayGoal() { PlayUnlessPlaying(audioSourceGoal); }
+
+void SoundManager::PlayLocked() { PlayUnlessPlaying(audioSourceLocked); }
 
 }  // namespace game

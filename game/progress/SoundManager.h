@@ -23,6 +23,9 @@ public:
     engine::Ref<engine::AudioSource> audioSourceHit;       // hit sound
     engine::Ref<engine::AudioSource> audioSourceJump;      // jump sound (optional)
     engine::Ref<engine::AudioSource> audioSourcePowerUp;   // coin sound
+    engine::Ref<engine::AudioSource> audioSourceCheckpoint;  // checkpoint reached (optional)
+    engine::Ref<engine::AudioSource> audioSourceGoal;        // goal jingle (optional)
+    engine::Ref<engine::AudioSource> audioSourceLocked;      // a locked chapter tapped (optional)
     std::string audioClip;     // kept for the scenes; the game does not use it
     std::string curMusicName;  // kept for the scenes; the game does not use it
 
@@ -38,6 +41,10 @@ public:
     void PlayJump();
     // The coin sound, on audioSourcePowerUp.
     void PlayGetCoin();
+    // Each does nothing when the scene gave no source for it.
+    void PlayCheckpoint();
+    void PlayGoal();
+    void PlayLocked();
 
     // Creation: a newcomer destroys its own object while another manager is live.
     void Awake() override;

@@ -207,9 +207,10 @@ TEST_F(ResultPanels, ExitGoesToTheTitleScreen) {
     host.Frame(kDt);
     EXPECT_EQ(host.SceneName(), "Start");
 
-    // The success panel's exit also stops the music.
+    // The success panel's exit also stops the music. Reaching the goal plays the goal jingle.
     LoadChapter(2);
     game::SceneTwoUIManager::Instance()->PushUIPanel("UISuccess");
+    EXPECT_TRUE(game::SoundManager::Instance->audioSourceGoal->isPlaying());
     host.Frame(kDt);
     game::SoundManager::Instance->PlaySceneBg("");
     engine::Ref<engine::AudioSource> music = game::SoundManager::Instance->audioSourceBg;

@@ -81,6 +81,10 @@ TEST_F(StartControllerTest, KeysAlreadyThereAreNeverOverwritten) {
 
 TEST_F(StartControllerTest, BeginOpensTheChapterSelectAndQuitClosesTheGame) {
     OpenTitle();
+    // The title tune plays on the title.
+    engine::AudioSource* tune = host.FindByPath("TitleSound/Bg")->GetComponent<engine::AudioSource>();
+    EXPECT_TRUE(tune->isPlaying());
+    EXPECT_EQ(tune->clip, "sounds/title");
     engine::Button* quit = ButtonOf(&game::StartController::quitGame);
     ASSERT_NE(quit, nullptr);
     EXPECT_FALSE(host.QuitRequested());
