@@ -51,14 +51,13 @@ void InputRecorder::FingerDown(long id, Vec2 pos) {
     Held h{id, Where::Touch, {}};
     for (TouchControls* kit : e_.FindObjectsOfType<TouchControls>()) {
         if (!kit->enabled()) continue;
-        float s = kit->Scale();
         bool stickFree = std::none_of(held_.begin(), held_.end(), [](const Held& o) { return o.where == Where::Stick; });
-        if (stickFree && (pos - kit->JoystickCentre()).Length() <= kit->joystickHitRadius * s) {
+        if (stickFree && (pos - kit->JoystickCentre()).Length() <= kit->JoystickHitRadius()) {
             h.where = Where::Stick;
             break;
         }
         for (size_t i = 0; i < kit->buttonNames.size(); ++i)
-            if ((pos - kit->ButtonCentre(i)).Length() <= kit->buttonHitRadius * s) {
+            if ((pos - kit->ButtonCentre(i)).Length() <= kit->ButtonHitRadius()) {
                 h.where = Where::KitButton;
                 Write(frame_, "button " + kit->buttonNames[i]);
                 break;
