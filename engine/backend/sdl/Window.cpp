@@ -11,6 +11,7 @@
 
 #include "engine/backend/headless/Replay.h"
 #include "engine/backend/sdl/DemoMover.h"
+#include "engine/backend/sdl/Fullscreen.h"
 #include "engine/backend/sdl/GameClock.h"
 #include "engine/backend/sdl/InputRecorder.h"
 #include "engine/backend/sdl/MixerAudio.h"
@@ -98,7 +99,7 @@ int RunWindowed(const RunOptions& o) {
     MixerAudio audio;
     audio.Open();
 
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     sdl.window = SDL_CreateWindow("Trapline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!sdl.window) {
         std::cerr << "cannot open a window: " << SDL_GetError() << "\n";
@@ -111,6 +112,9 @@ int RunWindowed(const RunOptions& o) {
         std::cerr << "cannot draw in the window: " << SDL_GetError() << "\n";
         return 1;
     }
+    // After the renderer: making one may remake the window.
+    Fullscreen fullscreen(sdl.window);
+    if (o.fullscreen) fullscreen.Set(true);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl.renderer, &info);
     bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && std::string(SDL_GetCurrentVideoDriver()) != "offscreen";
@@ -160,7 +164,6 @@ int RunWindowed(const RunOptions& o) {
         if (!err.empty()) std::cerr << "cannot write the screenshot " << o.screenshot << ": " << err << "\n";
     };
 
-    bool fullscreen = o.fullscreen;
     bool wasActive = true;
     bool quit = false;
     long drawn = 0;
@@ -177,10 +180,7 @@ int RunWindowed(const RunOptions& o) {
         while (gotEvent) {
             SdlInput::Outcome out = input.Handle(ev);
             if (out.quit) quit = true;
-            if (out.toggleFullscreen) {
-                fullscreen = !fullscreen;
-                SDL_SetWindowFullscreen(sdl.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            }
+            if (out.toggleFullscreen) fullscreen.Set(!fullscreen.on());
             gotEvent = SDL_PollEvent(&ev);
         }
         if (quit) {
