@@ -34,6 +34,19 @@ void SoundManager::Awake() {
         return;
     }
     Instance = this;
+    for (const engine::Ref<engine::AudioSource>* ref :
+         {&audioSourceBg, &audioSourceGameOver, &audioSourceHit, &audioSourceJump, &audioSourcePowerUp,
+          &audioSourceCheckpoint, &audioSourceGoal, &audioSourceLocked})
+        if (engine::AudioSource* s = ref->get()) sceneVolumes_.push_back({*ref, s->volume, ref == &audioSourceBg});
+}
+
+void SoundManager::SetVolumes(float music, float effects) {
+    for (const SceneVolume& v : sceneVolumes_) {
+        engine::AudioSource* s = v.source.get();
+        if (!s) continue;
+        s->volume = v.volume * engine::Clamp(v.music ? music : effects, 0.f, 1.f);
+        if (engine::AudioDevice::current && s->isPlaying()) engine::AudioDevice::current->SetVolume(*s);
+    }
 }
 
 void SoundManager::PlayUnlessPlaying(const engine::Ref<engine::AudioSource>& source) {

@@ -2,6 +2,7 @@
 // a sound by purpose and never touch an audio source themselves.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/core/Registry.h"
 #include "engine/media/Media.h"
@@ -46,10 +47,22 @@ public:
     void PlayGoal();
     void PlayLocked();
 
+    // The player's volumes, 0..1: music scales the background source, effects every other one,
+    // each from the volume the scene gave it. Sounds already playing change at once.
+    void SetVolumes(float music, float effects);
+
     // Creation: a newcomer destroys its own object while another manager is live.
     void Awake() override;
 
 private:
+    // Every source with the volume the scene gave it, taken at creation.
+    struct SceneVolume {
+        engine::Ref<engine::AudioSource> source;
+        float volume;
+        bool music;
+    };
+    std::vector<SceneVolume> sceneVolumes_;
+
     static void PlayUnlessPlaying(const engine::Ref<engine::AudioSource>& source);
 };
 
