@@ -438,7 +438,14 @@ std::vector<std::string> Engine::KnownScenes() const {
     return out;
 }
 
+void Engine::HoldStill(float dim) {
+    stillHeld_ = true;
+    stillDim_ = Clamp(dim, 0.f, 1.f);
+    if (stillTaker_) stillTaker_();
+}
+
 void Engine::UnloadScene() {
+    stillHeld_ = false;
     std::vector<GameObject*> gone;
     for (GameObject* r : roots_)
         if (!r->dontDestroy_) gone.push_back(r);

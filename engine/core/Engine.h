@@ -105,6 +105,17 @@ public:
     void Quit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
 
+    // --- the still ---
+    // Asks the drawing side for a picture of the world as it is at this moment, drawn dimmed by
+    // `dim` (0 clear .. 1 black) behind the UI from now until ReleaseStill or the next scene
+    // load. Nothing in the game objects changes for it; a host that draws nothing only keeps the
+    // request. SetStillTaker is the drawing side's: `take` runs inside HoldStill.
+    void HoldStill(float dim);
+    void ReleaseStill() { stillHeld_ = false; }
+    bool stillHeld() const { return stillHeld_; }
+    float stillDim() const { return stillDim_; }
+    void SetStillTaker(std::function<void()> take) { stillTaker_ = std::move(take); }
+
     // --- services ---
     Physics& physics() { return *physics_; }
     Input& input() { return *input_; }
@@ -201,6 +212,9 @@ private:
     std::string pendingScene_;
     bool hasPendingScene_ = false;
     bool quitRequested_ = false;
+    bool stillHeld_ = false;
+    float stillDim_ = 0;
+    std::function<void()> stillTaker_;
     bool componentsDestroyed_ = false;  // a component was destroyed without its object
     uint64_t structureVersion_ = 1;
     uint64_t orderVersion_ = 0;

@@ -115,8 +115,10 @@ TEST_F(ResultPanels, FirstDeathCountsAndTheCountdownReplaysByItself) {
     host.prefs().SetInt("die_num", 5);
     LoadChapter(1);
     log.Clear();
+    EXPECT_FALSE(host.stillHeld());
     game::PlayerOne::Instance->GoDie();
     EXPECT_EQ(host.prefs().GetInt("die_num"), 6);
+    EXPECT_TRUE(host.stillHeld());  // the drawing side shows the moment of death behind the panel
     EXPECT_TRUE(Contains(log.Lines(), "失败场景：DoOnEntering"));
     ASSERT_EQ(Stacked(), 2u);
     engine::Ref<engine::GameObject> panel = host.FindByPath("UILose");
@@ -139,6 +141,7 @@ TEST_F(ResultPanels, FirstDeathCountsAndTheCountdownReplaysByItself) {
     EXPECT_TRUE(Contains(log.Lines(), "失败场景：DoOnExiting"));
     EXPECT_TRUE(Contains(log.Lines(), "游戏场景PlayingOne：DoOnResuming"));
     EXPECT_FALSE(game::PlayerOne::Instance->isDeading);
+    EXPECT_FALSE(host.stillHeld());
     ASSERT_TRUE(panel);
     EXPECT_FALSE(panel->activeSelf());
 }

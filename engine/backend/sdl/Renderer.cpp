@@ -579,6 +579,8 @@ void Renderer::Draw(Engine& e) {
         }
     }
 
+    if (afterWorld) afterWorld();
+    if (worldOnly) return;
     for (TouchControls* kit : e.FindObjectsOfType<TouchControls>())
         if (kit->enabled()) f.DrawKit(*kit);
 

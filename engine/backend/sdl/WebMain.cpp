@@ -14,6 +14,7 @@
 #include "engine/backend/sdl/GameClock.h"
 #include "engine/backend/sdl/MixerAudio.h"
 #include "engine/backend/sdl/Renderer.h"
+#include "engine/backend/sdl/StillFrame.h"
 #include "engine/backend/sdl/SdlInput.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
@@ -33,6 +34,7 @@ struct Page {
     std::unique_ptr<Engine> engine;
     std::unique_ptr<MixerAudio> audio;
     std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<StillFrame> still;  // after the renderer: goes first
     std::unique_ptr<SdlInput> input;
     GameClock clock{GameClock::Mode::Variable};
     bool visible = true;
@@ -144,6 +146,8 @@ int RunInBrowser(const RunOptions& o) {
         return 2;
     }
     page->renderer = std::make_unique<Renderer>(page->sdlRenderer);
+    page->still = std::make_unique<StillFrame>(page->sdlRenderer);
+    page->still->Attach(*page->renderer, engine);
     page->input = std::make_unique<SdlInput>(engine.input());
     UpdateSizes(*page);
     page->clock.Tick(engine, NowMs() / 1000.0, true);  // starts the clock

@@ -17,6 +17,7 @@
 #include "engine/backend/sdl/MixerAudio.h"
 #include "engine/backend/sdl/Renderer.h"
 #include "engine/backend/sdl/SdlInput.h"
+#include "engine/backend/sdl/StillFrame.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
 #include "engine/input/Input.h"
@@ -130,6 +131,8 @@ int RunWindowed(const RunOptions& o) {
     }
 
     Renderer renderer(sdl.renderer);
+    StillFrame still(sdl.renderer);
+    still.Attach(renderer, engine);
     SdlInput input(engine.input());
     InputRecorder recorder(engine);
     bool fixedFrames = !o.record.empty() || replay.has_value();
@@ -225,6 +228,7 @@ int RunWindowed(const RunOptions& o) {
     }
 
     recorder.Close();
+    still.Detach();
     engine.prefs().Flush();
     if (o.frames >= 0 && drawn > 0)
         std::printf("trapline: %ld frames drawn, %.2f ms per frame, %.2f ms of it drawing (%s%s)\n", drawn,
