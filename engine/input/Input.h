@@ -17,7 +17,7 @@ namespace engine {
 class Engine;
 class Behaviour;
 
-enum class Key { Space, Up, Down, Left, Right, A, D, W, S, LeftShift, Escape, Enter, F11, P, Count };
+enum class Key { Space, Up, Down, Left, Right, A, D, W, S, LeftShift, Escape, Enter, F11, P, F9, Count };
 std::optional<Key> KeyFromName(std::string_view name);
 const char* KeyName(Key k);
 

@@ -33,9 +33,11 @@ bool InputRecorder::Open(const std::string& file, int screenW, int screenH, std:
 }
 
 void InputRecorder::Write(long frame, const std::string& what) {
+    if (tap) tap(what, afterFrame_);
+    if (!out_.is_open()) return;  // only a recording keeps every line
     std::string line = std::to_string(frame) + " " + what;
     lines_.push_back(line);
-    if (out_.is_open()) out_ << line << '\n';
+    out_ << line << '\n';
 }
 
 void InputRecorder::Key(engine::Key k, bool down) {
@@ -88,6 +90,7 @@ void InputRecorder::AfterFrame(long frame) {
             kit = k;
             break;
         }
+    afterFrame_ = true;
     bool held = kit && kit->stickHeld();
     Vec2 axis = held ? kit->knobAxis() : Vec2{};
     if (held && (!stickHeld_ || !(axis == stickAxis_)))
@@ -96,6 +99,7 @@ void InputRecorder::AfterFrame(long frame) {
         Write(frame, "joystick 0 0");
     stickHeld_ = held;
     stickAxis_ = axis;
+    afterFrame_ = false;
 }
 
 void InputRecorder::Close() {

@@ -5,11 +5,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <thread>
 
 #include "engine/backend/headless/Replay.h"
+#include "engine/backend/headless/Session.h"
 #include "engine/backend/sdl/DemoMover.h"
 #include "engine/backend/sdl/Fullscreen.h"
 #include "engine/backend/sdl/GameClock.h"
@@ -19,6 +21,7 @@
 #include "engine/backend/sdl/SdlInput.h"
 #include "engine/backend/sdl/StillFrame.h"
 #include "engine/core/Engine.h"
+#include "engine/data/Files.h"
 #include "engine/data/Log.h"
 #include "engine/input/Input.h"
 
@@ -62,12 +65,35 @@ std::string SavePng(SDL_Renderer* r, const std::string& file) {
     return err;
 }
 
+// The scene as it is now, drawn into a texture of the window's size, as PNG bytes ("" when this
+// renderer cannot draw into textures).
+std::string ScreenshotPng(Renderer& renderer, Engine& e, SDL_Renderer* r) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(r, &w, &h) != 0 || w <= 0 || h <= 0) return "";
+    SDL_Texture* target = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target) return "";
+    SDL_Texture* before = SDL_GetRenderTarget(r);
+    std::string png;
+    if (SDL_SetRenderTarget(r, target) == 0) {
+        renderer.Draw(e);
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() / ("trapline-shot-" + std::to_string(SDL_GetTicks64()) + ".png");
+        if (SavePng(r, file.string()).empty()) png = ReadWholeFile(file).value_or("");
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+    }
+    SDL_SetRenderTarget(r, before);
+    SDL_DestroyTexture(target);
+    return png;
+}
+
 int RunWindowed(const RunOptions& o) {
     RegisterSdlTypes();
     std::optional<Replay> replay;
     if (!LoadReplayOption(o, replay)) return 2;
 
     Engine engine(ConfigFor(o, false));
+    Session session(engine);  // from the first scene on: what a problem report replays
     // The log goes to the terminal and to a file: the one asked for, else one in the data folder.
     std::filesystem::path logFile = o.log.empty() ? engine.data().Root() / "trapline.log" : std::filesystem::path(o.log);
     if (o.log.empty()) {
@@ -154,12 +180,20 @@ int RunWindowed(const RunOptions& o) {
         }
         input.SetRecorder(&recorder);
     }
+    // The player's own input goes into the session's record (a replay's is taken as it is applied).
+    if (!replay) {
+        recorder.tap = [&](const std::string& what, bool ranAlready) { session.Line(what, ranAlready); };
+        input.SetRecorder(&recorder);
+    }
+    engine.SetReportWriter([&] {
+        return session.Write(session.Bundle(TRAPLINE_VERSION, ScreenshotPng(renderer, engine, sdl.renderer)));
+    });
 
     auto beforeFrame = [&](long f) {
         if (replay) replay->Apply(engine, f);
     };
     auto afterFrame = [&](long f) {
-        if (recorder.isOpen()) recorder.AfterFrame(f);
+        if (recorder.isOpen() || recorder.tap) recorder.AfterFrame(f);
     };
     auto screenshot = [&] {
         if (o.screenshot.empty()) return;
@@ -229,6 +263,7 @@ int RunWindowed(const RunOptions& o) {
 
     recorder.Close();
     still.Detach();
+    engine.SetReportWriter({});
     engine.prefs().Flush();
     if (o.frames >= 0 && drawn > 0)
         std::printf("trapline: %ld frames drawn, %.2f ms per frame, %.2f ms of it drawing (%s%s)\n", drawn,
