@@ -33,13 +33,14 @@ protected:
         }
     }
 
-    // A manager with the game's player template and a text for the count; the first frame runs
-    // its start.
-    void Load() {
+    // A manager with the game's player template (or none) and a text for the count; the first
+    // frame runs its start.
+    void Load(bool withPlayer = true) {
+        Json component = {{"type", "GameManager"}, {"timeText", "Time"}};
+        if (withPlayer) component["playerTemplate"] = "templates/Player";
         Json objects = {
             {{"name", "Time"}, {"components", {{{"type", "Text"}}}}},
-            {{"name", "GameManager"},
-             {"components", {{{"type", "GameManager"}, {"playerTemplate", "templates/Player"}, {"timeText", "Time"}}}}},
+            {{"name", "GameManager"}, {"components", {component}}},
         };
         host.LoadSceneFromJson(Json{{"objects", objects}}, "Timer");
         log.Clear();
@@ -144,9 +145,11 @@ TEST_F(LevelTimer, ThePlayerCanStartTheCountEarly) {
 }
 
 // One counter for the manager's life: over ten minutes the scheduler holds as many sequences
-// and delayed calls as after the first seconds, and the count kept pace.
+// and delayed calls as after the first seconds, and the count kept pace. (No player: the
+// counting alone is what is looked at, and the run stays quick.)
 TEST_F(LevelTimer, TheNumberOfLiveSequencesStaysFlatOverTenMinutes) {
-    Load();
+    Load(false);
+    EXPECT_EQ(manager->player(), nullptr);
     Seconds(3);
     const size_t sequences = host.liveSequences(), invokes = host.pendingInvokes();
     EXPECT_LE(sequences, 2u);
