@@ -159,4 +159,22 @@ TEST_F(StartControllerTest, ContinueLoadsTheChapterAtItsCheckpointAndWritesNothi
               testrecords::Record("LevelOne", "NodeTwo", "1", 56, -1, 0));
 }
 
+// Chapter four brings its own body: a player carried over from an earlier chapter does not come
+// along, as when the success panel opens that chapter.
+TEST_F(StartControllerTest, ContinueIntoChapterFourLeavesTheCarriedPlayerBehind) {
+    OpenTitle();
+    prefs.SetInt("level_num", 4);
+    ASSERT_TRUE(game::SaveJsonFile::WriteJsonContent(testrecords::Record("LevelFour", "NodeOne", "4", 7, 1, 0),
+                                                     "LevelFour.json"));
+    OpenTitle();
+    engine::GameObject* carried = host.CreateObject("Carried");
+    carried->tag = "Player";
+    host.DontDestroyOnLoad(carried);
+    ButtonOf(&game::StartController::continueGame)->Click();
+    host.Frame(1 / 60.f);
+    EXPECT_EQ(host.SceneName(), "SceneFour");
+    EXPECT_EQ(host.FindByName("Carried"), nullptr);
+}
+
 }  // namespace
+
