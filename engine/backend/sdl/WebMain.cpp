@@ -27,6 +27,14 @@ namespace {
 
 double NowMs() { return emscripten_get_now(); }
 
+// The page's safe-area insets in CSS pixels (left, bottom, right, top), from the custom
+// properties the shell sets from env(safe-area-inset-*).
+EM_JS(double, SafeInset, (int side), {
+    var names = ["--safe-left", "--safe-bottom", "--safe-right", "--safe-top"];
+    var v = parseFloat(getComputedStyle(document.documentElement).getPropertyValue(names[side]));
+    return isFinite(v) && v > 0 ? v : 0;
+});
+
 // Everything the page's frames need; lives as long as the page.
 struct Page {
     SDL_Window* window = nullptr;
@@ -40,6 +48,7 @@ struct Page {
     bool visible = true;
     bool wasRunning = true;
     int pixelW = 0, pixelH = 0, cssW = 0, cssH = 0;
+    int insetsForW = -1, insetsForH = -1;  // the size the safe insets were last read at
     // Figures for the page: frames drawn, and time spent in the game's own work.
     bool shown = false;
     long drawn = 0;
@@ -54,6 +63,14 @@ void UpdateSizes(Page& p) {
     SDL_GetRendererOutputSize(p.sdlRenderer, &p.pixelW, &p.pixelH);
     p.input->SetSizes(p.cssW, p.cssH, p.pixelW, p.pixelH);
     p.engine->input().SetScreenSize(p.pixelW, p.pixelH);
+    // The insets change with the rotation, so they are read again when the size changes.
+    if (p.cssW != p.insetsForW || p.cssH != p.insetsForH) {
+        p.insetsForW = p.cssW;
+        p.insetsForH = p.cssH;
+        const float k = p.cssW > 0 ? static_cast<float>(p.pixelW) / static_cast<float>(p.cssW) : 1.f;
+        p.engine->input().SetSafeInsets({static_cast<float>(SafeInset(0)) * k, static_cast<float>(SafeInset(1)) * k,
+                                         static_cast<float>(SafeInset(2)) * k, static_cast<float>(SafeInset(3)) * k});
+    }
 }
 
 void Frame(void* arg) {
