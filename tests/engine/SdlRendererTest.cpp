@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/backend/sdl/Renderer.h"
+#include "engine/backend/sdl/StillFrame.h"
 #include "engine/backend/sdl/TextRenderer.h"
 #include "engine/input/Input.h"
 #include "engine/media/Media.h"
@@ -271,4 +272,38 @@ TEST_F(SdlRendererTest, StillFramesAreNotDrawnAgainAndChangedLayersAre) {
     EXPECT_EQ(At(125, 55), kBlack);
 }
 
+// The still: a picture of the world taken when the engine asks for it, drawn dimmed over the live
+// world until released, whatever the world does meanwhile; the UI stays on top, undimmed.
+TEST_F(SdlRendererTest, AHeldStillShowsTheWorldAsItWasDimmed) {
+    Target(200, 100);
+    Load(std::string("[") + kCamera + R"(,
+      {"name": "Block", "components": [{"type": "SpriteRenderer", "sprite": "sprites/red"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Badge", "components": [{"type": "UIRect", "anchor": [0, 1], "offset": [60, -60], "size": [100, 100]},
+                                         {"type": "Image", "sprite": "sprites/blue"}]}]}
+    ])");
+    engine::StillFrame still(sdl_);
+    still.Attach(*renderer_, E());
+    E().HoldStill(0.5f);
+    ASSERT_TRUE(still.taken());
+    engine::GameObject* block = Obj("Block");
+    block->SetActive(false);  // the world changes after the still was taken
+    Draw();
+    const Rgb dimmed = At(100, 50);
+    EXPECT_NEAR(dimmed.r, 128, 2);
+    EXPECT_EQ(dimmed.g, 0);
+    EXPECT_EQ(At(30, 50), kBlack);
+    EXPECT_EQ(At(5, 5), kBlue) << "the UI is drawn over the still, undimmed";
+    EXPECT_FALSE(block->activeSelf());
+
+    E().ReleaseStill();
+    Draw();
+    EXPECT_EQ(At(100, 50), kBlack);
+    // A scene load lets go of a held still too.
+    E().HoldStill(0.5f);
+    Load(std::string("[") + kCamera + "]");
+    EXPECT_FALSE(E().stillHeld());
+}
+
 }  // namespace
+

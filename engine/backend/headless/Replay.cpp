@@ -4,6 +4,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "engine/backend/headless/Session.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Files.h"
 #include "engine/data/Log.h"
@@ -84,13 +85,23 @@ std::optional<Replay> Replay::Load(const std::string& file, std::string* error) 
     return r;
 }
 
+namespace {
+// The shortest text that reads back as the same float, so a line written again replays the same.
+std::string Exact(float v) {
+    if (v == 0) return "0";
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+}  // namespace
+
 std::string Replay::Format(const ReplayLine& l) {
     std::ostringstream o;
     o << l.frame << ' ';
     switch (l.kind) {
         case ReplayLine::Key: o << "key " << l.name << (l.down ? " down" : " up"); break;
-        case ReplayLine::Joystick: o << "joystick " << l.value.x << ' ' << l.value.y; break;
-        case ReplayLine::Touch: o << "touch " << l.value.x << ' ' << l.value.y; break;
+        case ReplayLine::Joystick: o << "joystick " << Exact(l.value.x) << ' ' << Exact(l.value.y); break;
+        case ReplayLine::Touch: o << "touch " << Exact(l.value.x) << ' ' << Exact(l.value.y); break;
         case ReplayLine::Button: o << "button " << l.name; break;
         case ReplayLine::Click: o << "click " << l.name; break;
         case ReplayLine::Press: o << "press " << l.name; break;
@@ -155,6 +166,10 @@ void Replay::Apply(Engine& e, long frame) {
     while (next_ < lines_.size() && lines_[next_].frame < frame) ++next_;
     while (next_ < lines_.size() && lines_[next_].frame == frame) {
         const ReplayLine& l = lines_[next_++];
+        if (Session* session = Session::Of(e)) {
+            const std::string text = Format(l);
+            session->Line(text.substr(text.find(' ') + 1));
+        }
         Input& in = e.input();
         std::string why;
         switch (l.kind) {

@@ -505,23 +505,24 @@ struct Renderer::Frame {
 
     void DrawKit(TouchControls& kit) {
         float s = kit.Scale();
+        const float o = Clamp(kit.opacity, 0.f, 1.f);  // the player's opacity setting
         auto toSdl = [&](Vec2 p) { return Vec2{p.x, static_cast<float>(view.h) - p.y}; };
         Vec2 c = toSdl(kit.JoystickCentre());
         float R0 = kit.joystickRadius * s;
         Vec2 knob = c + Vec2{kit.knobAxis().x, -kit.knobAxis().y} * R0;
         float baseHalf = R0 * 1.15f, knobHalf = R0 * 0.5f;
         if (SDL_Texture* base = R.Texture(SpriteRef{kStickBase})) {
-            SetMod(base, {1, 1, 1, 1});
+            SetMod(base, {1, 1, 1, o});
             CopyF(base, nullptr, {c.x - baseHalf, c.y - baseHalf, 2 * baseHalf, 2 * baseHalf});
         } else {
-            FillCircle(c.x, c.y, baseHalf, {1, 1, 1, 0.18f});
-            Ring(c.x, c.y, baseHalf - 3 * s, baseHalf, {1, 1, 1, 0.45f});
+            FillCircle(c.x, c.y, baseHalf, {1, 1, 1, 0.18f * o});
+            Ring(c.x, c.y, baseHalf - 3 * s, baseHalf, {1, 1, 1, 0.45f * o});
         }
         if (SDL_Texture* kt = R.Texture(SpriteRef{kStickKnob})) {
-            SetMod(kt, {1, 1, 1, kit.stickHeld() ? 1.f : 0.85f});
+            SetMod(kt, {1, 1, 1, (kit.stickHeld() ? 1.f : 0.85f) * o});
             CopyF(kt, nullptr, {knob.x - knobHalf, knob.y - knobHalf, 2 * knobHalf, 2 * knobHalf});
         } else {
-            FillCircle(knob.x, knob.y, knobHalf, {1, 1, 1, kit.stickHeld() ? 0.65f : 0.45f});
+            FillCircle(knob.x, knob.y, knobHalf, {1, 1, 1, (kit.stickHeld() ? 0.65f : 0.45f) * o});
         }
         for (size_t i = 0; i < kit.buttonNames.size(); ++i) {
             Vec2 b = toSdl(kit.ButtonCentre(i));
@@ -533,12 +534,12 @@ struct Renderer::Frame {
                 if (!tex && held) tex = R.Texture(SpriteRef{kJumpUp});
             }
             if (tex) {
-                SetMod(tex, {1, 1, 1, 1});
+                SetMod(tex, {1, 1, 1, o});
                 CopyF(tex, nullptr, {b.x - rad, b.y - rad, 2 * rad, 2 * rad});
                 continue;
             }
-            FillCircle(b.x, b.y, held ? rad * 0.94f : rad, {1, 1, 1, held ? 0.45f : 0.22f});
-            Ring(b.x, b.y, rad - 3 * s, rad, {1, 1, 1, 0.5f});
+            FillCircle(b.x, b.y, held ? rad * 0.94f : rad, {1, 1, 1, (held ? 0.45f : 0.22f) * o});
+            Ring(b.x, b.y, rad - 3 * s, rad, {1, 1, 1, 0.5f * o});
             std::string label = kit.buttonNames[i];
             if (label.size() > 6 && label.ends_with("Button")) label.resize(label.size() - 6);
             DrawText(label, 22 * s, {1, 1, 1, 0.9f}, TextRenderer::Align::Center, true, b.x - rad, b.y - rad, 2 * rad,
@@ -876,6 +877,13 @@ void Renderer::Frame::RunAll(size_t staticCount, StaticLayers& st) {
         }
     }
 
+    // A held still of the world is drawn over it (the failure panel's backdrop); the sum of a
+    // frame tells a world-only picture, and a held still, from the plain frame.
+    if (record)
+        MixAll('W', R.worldOnly, e.stillHeld(), e.stillDim());
+    else if (R.afterWorld)
+        R.afterWorld();
+    if (R.worldOnly) return;
     for (TouchControls* kit : e.FindObjectsOfType<TouchControls>())
         if (kit->enabled()) DrawKit(*kit);
 

@@ -3,6 +3,7 @@
 // on-screen touch controls, then the UI canvases in their order. It draws into the SDL_Renderer's
 // current target, a window or a plain surface, so tests and screenshots need no window loop.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -38,6 +39,11 @@ public:
     bool DrawIfChanged(Engine& e);
     // The target lost what was drawn (a window shown again or resized): the next frame draws.
     void Invalidate() { hasLastFrame_ = false; }
+
+    // Runs after the world is drawn, before the touch controls and the UI (the still behind a
+    // panel is drawn here). With worldOnly, Draw stops after the world.
+    std::function<void()> afterWorld;
+    bool worldOnly = false;
 
     // Nine-slice images: screen pixels per sprite pixel at the reference screen height.
     static constexpr float kNineSlicePixel = 2;
