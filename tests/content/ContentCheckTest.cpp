@@ -20,7 +20,6 @@ const std::set<std::string> kNotBuiltYet = {
     "SceneOne|JsonManager|scene-fixture",
     "SceneTwo|SceneTwoJsonManager|scene-fixture",
     "SceneThree|SceneThreeJsonManager|scene-fixture",
-    "SceneFour|SceneFourJsonManager|scene-fixture",
     "UI/PlayingOne|PlayingOne/Map/ResetObjectTwo/brickOne|code-path",
     "UI/PlayingOne|PlayingOne/Map/ResetObjectTwo/yun|code-path",
     "UI/PlayingOne|PlayingOne/Map/ResetObjectTwo/beeeight|code-path",

@@ -507,7 +507,9 @@ std::vector<Finding> CheckChapter(const std::filesystem::path& content, const st
         auto e = fresh("panel");
         std::string where = std::string("UI/") + c.panel;
         try {
-            e->LoadSceneFromJson(Json::array({{{"template", where}}}), "ContentCheck", where);
+            // The one-object scene that copies the template is a file of its own: named after the
+            // template, the loader would take the copy for a template that contains itself.
+            e->LoadSceneFromJson(Json::array({{{"template", where}}}), "ContentCheck", "ContentCheck/" + where);
             GameObject* panel = e->FindByPath(c.panel);
             if (!panel) {
                 out.push_back({where, c.panel, "loads", "the template's root is not named " + std::string(c.panel)});

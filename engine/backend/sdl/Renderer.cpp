@@ -469,6 +469,7 @@ Renderer::Renderer(SDL_Renderer* r) : r_(r), text_(std::make_unique<TextRenderer
 
 Renderer::~Renderer() {
     text_.reset();
+    if (turnTarget_) SDL_DestroyTexture(turnTarget_);
     for (auto& [k, t] : textures_)
         if (t) SDL_DestroyTexture(t);
 }
@@ -562,6 +563,33 @@ void Renderer::Draw(Engine& e) {
         f.view.cy = p.y;
     }
     f.view.ppu = static_cast<float>(f.view.h) / (2 * half);
+
+    // A turned camera: the world is drawn unturned into a picture of its own, which is then laid
+    // on the screen turned the other way (a camera turned by a half turn shows the world upside
+    // down and mirrored). A quarter-ish turn needs a square picture as wide as the screen's
+    // diagonal so its corners are filled. Without picture support the world is drawn unturned.
+    const int screenW = f.view.w, screenH = f.view.h;
+    SDL_Texture* screenTarget = SDL_GetRenderTarget(r_);
+    float turn = cam ? std::fmod(cam->transform().rotation(), 360.f) : 0.f;
+    if (turn < 0) turn += 360.f;
+    bool turned = std::abs(turn) > 0.01f && std::abs(turn - 360.f) > 0.01f;
+    if (turned) {
+        const bool halfTurn = std::abs(turn - 180.f) < 0.01f;
+        const int side = static_cast<int>(std::ceil(std::hypot(static_cast<float>(screenW), static_cast<float>(screenH))));
+        const int tw = halfTurn ? screenW : side, th = halfTurn ? screenH : side;
+        if (!turnTarget_ || turnW_ != tw || turnH_ != th) {
+            if (turnTarget_) SDL_DestroyTexture(turnTarget_);
+            turnTarget_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, tw, th);
+            turnW_ = tw;
+            turnH_ = th;
+        }
+        turned = turnTarget_ && SDL_SetRenderTarget(r_, turnTarget_) == 0;
+        if (turned) {
+            f.view.w = tw;
+            f.view.h = th;
+        }
+    }
+
     SDL_Color bg = ToSdl(cam ? cam->background : Color{0.1f, 0.1f, 0.12f, 1});
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
@@ -576,6 +604,20 @@ void Renderer::Draw(Engine& e) {
             case Kind::Particles: f.DrawParticles(*static_cast<ParticleSystem*>(it.c)); break;
             case Kind::Background: f.DrawBackground(*static_cast<BackgroundLayer*>(it.c), it.offset); break;
         }
+    }
+
+    if (turned) {
+        SDL_SetRenderTarget(r_, screenTarget);
+        f.view.w = screenW;
+        f.view.h = screenH;
+        const SDL_FRect d{(static_cast<float>(screenW) - static_cast<float>(turnW_)) * 0.5f,
+                          (static_cast<float>(screenH) - static_cast<float>(turnH_)) * 0.5f, static_cast<float>(turnW_),
+                          static_cast<float>(turnH_)};
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(r_);
+        SDL_SetTextureBlendMode(turnTarget_, SDL_BLENDMODE_NONE);
+        SDL_RenderCopyExF(r_, turnTarget_, nullptr, &d, turn, nullptr, SDL_FLIP_NONE);
     }
 
     for (TouchControls* kit : e.FindObjectsOfType<TouchControls>())

@@ -2,6 +2,7 @@
 // layers, tiles, sprites and particles together, by sorting order and then scene order), then the
 // on-screen touch controls, then the UI canvases in their order. It draws into the SDL_Renderer's
 // current target, a window or a plain surface, so tests and screenshots need no window loop.
+// A main camera turned about z shows the world turned the other way (a half turn: upside down).
 #pragma once
 #include <memory>
 #include <string>
@@ -60,6 +61,8 @@ private:
     std::unordered_map<std::string, SDL_Texture*> textures_;  // "sheet#frame"; nullptr: missing
     std::string prewarmedScene_;
     const void* prewarmedEngine_ = nullptr;
+    SDL_Texture* turnTarget_ = nullptr;  // the world's picture under a turned camera
+    int turnW_ = 0, turnH_ = 0;
 };
 
 }  // namespace engine
