@@ -99,10 +99,11 @@ inline std::vector<std::vector<size_t>> Jumps(const std::vector<ReplayLine>& lin
     return jumps;
 }
 
-// How many times the player died in a run's log.
+// How many times the player died in a run's log: the failure panel's entries (a death that two
+// contacts start in one frame logs its start twice but opens the panel once).
 inline int Deaths(const std::string& log) {
     int n = 0;
-    for (size_t at = log.find("开始死亡了"); at != std::string::npos; at = log.find("开始死亡了", at + 1)) ++n;
+    for (size_t at = log.find("失败场景：DoOnEntering"); at != std::string::npos; at = log.find("失败场景：DoOnEntering", at + 1)) ++n;
     return n;
 }
 
@@ -144,6 +145,7 @@ public:
     gamerun::Result Run(const Checkpoint& at, const std::string& replay, long frames, const std::string& tag = "") const {
         const std::string name = (tag.empty() ? std::string(at.name) : tag) + "-" + std::to_string(frames);
         const fs::path data = Seed(at, name);
+        fs::remove(work_ / (name + ".log"));  // the game adds to a log file that is there
         const fs::path replayFile = work_ / (name + ".replay");
         datatest::WriteText(replayFile, replay);
         return gamerun::Run(chapter_.scene, frames, data, replayFile, work_, name);
@@ -179,8 +181,9 @@ public:
 
     // The take-off window of jump `index` of `replay` (see Jumps), in units of x: the jump's lines
     // are moved together by -reach..reach frames, every other line stays, and a shift works when
-    // the run, stopped just before the next jump (or `settle` frames after this one's last line),
-    // is alive and where the unshifted run is (within 0.1 units). The window is the run of working
+    // the run, stopped at the next jump but no sooner than `settle` frames after this one's last
+    // line, is alive and as far along as the unshifted run (within 0.1 units: a jump that fails
+    // either falls into a pit or stops against a wall). The window is the run of working
     // shifts around 0 times the distance a running player covers in a frame (measured on the
     // floor the checkpoint stands on, so a player pressed against a step still counts at full
     // speed). Runs `parallel` games at once.
@@ -191,7 +194,8 @@ public:
         if (index >= jumps.size()) return 0;
         long last = 0;
         for (size_t i : jumps[index]) last = std::max(last, lines[i].frame);
-        const long stop = index + 1 < jumps.size() ? lines[jumps[index + 1].front()].frame : last + settle;
+        const long next = index + 1 < jumps.size() ? lines[jumps[index + 1].front()].frame : 0;
+        const long stop = std::max(last + settle, next);
         auto run = [&](int shift) {
             std::vector<ReplayLine> moved = lines;
             for (size_t i : jumps[index]) moved[i].frame += shift;
@@ -208,8 +212,7 @@ public:
         const auto golden = results[reach];
         auto works = [&](int shift) {
             const auto& r = results[shift + reach];
-            return r.first == 0 && std::abs(r.second.first - golden.second.first) < 0.1 &&
-                   std::abs(r.second.second - golden.second.second) < 0.1;
+            return r.first == 0 && std::abs(r.second.first - golden.second.first) < 0.1;
         };
         if (golden.first != 0) return 0;
         int low = 0, high = 0;
