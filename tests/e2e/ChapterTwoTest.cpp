@@ -56,4 +56,36 @@ INSTANTIATE_TEST_SUITE_P(Checkpoints, ChapterTwoGolden,
                                            Golden{"FromNodeThree", kNodeThree, "chapter2_golden_three.replay", 1200}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every jump of the golden route can be pressed a little early or late and still works: at least
+// 0.3 units of take-off, swept over 8 frames either side. Each jump is swept in the run from the
+// checkpoint of its own section, so the runs stay short.
+struct Sweep {
+    const char* name;
+    Checkpoint from;
+    const char* replay;
+    std::vector<size_t> jumps;  // indices into the replay's jumps (air jumps go with theirs)
+};
+
+class ChapterTwoTakeOff : public ::testing::TestWithParam<Sweep> {
+protected:
+    datatest::TempFolder dir_;
+};
+
+TEST_P(ChapterTwoTakeOff, EveryJumpHasRoomToTakeOff) {
+    const Sweep& s = GetParam();
+    Tour tour(kTwo, dir_.Path());
+    const std::string replay = chaptertour::ReadReplay(s.replay);
+    for (size_t jump : s.jumps) {
+        std::string detail;
+        const double window = tour.TakeOffWindow(s.from, replay, jump, 8, 90, 6, &detail);
+        EXPECT_GE(window, 0.3) << detail;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, ChapterTwoTakeOff,
+                         ::testing::Values(Sweep{"SectionOne", kNodeOne, "chapter2_golden_one.replay", {0, 1}},
+                                           Sweep{"SectionTwo", kNodeTwo, "chapter2_golden_two.replay", {0, 1, 2}},
+                                           Sweep{"SectionThree", kNodeThree, "chapter2_golden_three.replay", {0, 1, 2, 3}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
