@@ -50,6 +50,8 @@ TEST(ContentCheck, ShippedChaptersBreakNoRuleButTheUnbuiltParts) {
             seen.insert(key);
             EXPECT_TRUE(kNotBuiltYet.contains(key)) << f.Text();
         }
+    for (const check::Finding& f : check::CheckResultPanels(TRAPLINE_CONTENT_DIR, dir.Path()))
+        ADD_FAILURE() << f.Text();
     for (const std::string& k : kNotBuiltYet)
         EXPECT_TRUE(seen.contains(k)) << k << " holds now: remove it from the list of unbuilt parts";
 }
@@ -192,6 +194,16 @@ TEST_F(CheckFixture, MarkersComeInPairsAwayFromZeroAndBeesHaveBoth) {
     }));
 }
 
+TEST_F(CheckFixture, InChapterFourEveryMonsterTheLayoutMovesHasItsOwnName) {
+    auto f = Panel(R"({"name": "Map", "children": [
+        {"name": "ResetObject", "components": [{"type": "ResetObject"}], "children": [
+          {"name": "pig", "position": [3, 1, 0], "components": [{"type": "Zhu"}]},
+          {"name": "pig", "position": [9, 1, 0], "components": [{"type": "Zhu"}]}]}]},
+      {"name": "MapManager"})", 4);
+    EXPECT_EQ(Of(f, "unique-name"), (std::vector<std::string>{
+        "PlayingFour/Map/ResetObject/pig: a second Zhu named \"pig\"; the chapter's one layout finds the first"}));
+}
+
 TEST_F(CheckFixture, TheContainerIsUniqueAndEmptyAndNoCannonZoneInChapterOne) {
     auto f = Panel(R"({"name": "Map", "children": [
         {"name": "ResetObject", "components": [{"type": "ResetObject"}]},
@@ -229,6 +241,26 @@ TEST_F(CheckFixture, EveryGapHasADeathLineAndLetsMonstersFallBelowEight) {
     f = Panel(Floors(solidPit + R"(, {"name": "pig", "position": [8, -1, 0], "components": [{"type": "Zhu"}]})"));
     EXPECT_EQ(Of(f, "monster-fall"), (std::vector<std::string>{
         "PlayingOne/Pit: a solid collider with its top at y -5.75 in the gap 4..6 catches monsters above y -8, so they never leave the world"}));
+}
+
+TEST_F(CheckFixture, SwitchedPartsStandAtTheOriginAndResultPanelsSetTheirFields) {
+    auto f = Panel(R"({"name": "Map", "position": [1, 0, 0], "children": [
+        {"name": "ResetObject", "components": [{"type": "ResetObject"}]},
+        {"name": "ResetObjectTwo", "components": [{"type": "ResetObject"}]},
+        {"name": "ResetObjectThree", "scale": [2, 2], "components": [{"type": "ResetObject"}]}]},
+      {"name": "MapManager"})");
+    EXPECT_EQ(Of(f, "origin"), (std::vector<std::string>{
+        "PlayingOne/Map: must stand at (0, 0, 0), unrotated, at unit scale",
+        "PlayingOne/Map/ResetObject: must stand at (0, 0, 0), unrotated, at unit scale",
+        "PlayingOne/Map/ResetObjectTwo: must stand at (0, 0, 0), unrotated, at unit scale",
+        "PlayingOne/Map/ResetObjectThree: must stand at (0, 0, 0), unrotated, at unit scale",
+    }));
+    e_->LoadSceneFromJson(engine::Json::parse(R"([{"name": "UILose", "components": [
+        {"type": "UILose", "replay": "UILose/Again"}], "children": [{"name": "Again", "components": [{"type": "Button"}]}]}])"), "Fixture", "Fixture.json");
+    std::vector<std::string> got;
+    for (const auto& x : check::CheckResultPanel(*e_, e_->FindByPath("UILose"), "Fixture")) got.push_back(x.Text());
+    EXPECT_EQ(got, (std::vector<std::string>{"Fixture: UILose: result-panel: UILose.exit is not set",
+                                             "Fixture: UILose: result-panel: UILose.numText is not set"}));
 }
 
 TEST_F(CheckFixture, TheSceneHoldsItsFixturesOnce) {

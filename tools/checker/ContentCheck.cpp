@@ -378,10 +378,25 @@ public:
         }
     }
 
+    // The windows are world positions and the sinking map piece resets to (0, 0, 0): the panel,
+    // its "Map", its "Grid", the reset groups and the sinking piece stand at the origin.
+    void Origins(GameObject* panel) {
+        std::vector<GameObject*> fixed{panel};
+        for (const char* sub : {"Map", "Grid", "Map/ResetObject", "Map/ResetObjectTwo", "Map/ResetObjectThree",
+                                "Map/MapOne", "Map/MapTwo", "Map/MapThree", "Grid/TilemapTwo"})
+            if (GameObject* o = panel->transform().Find(sub)) fixed.push_back(o);
+        for (GameObject* o : fixed) {
+            engine::Vec3 p = o->transform().position(), sc = o->transform().lossyScale();
+            if (p.x != 0 || p.y != 0 || p.z != 0 || o->transform().rotation() != 0 || sc.x != 1 || sc.y != 1)
+                Fail(o->Path(), "origin", "must stand at (0, 0, 0), unrotated, at unit scale");
+        }
+    }
+
     void Panel(GameObject* panel) {
         std::vector<GameObject*> all;
         Walk(panel, all);
         Paths();
+        Origins(panel);
         for (GameObject* o : all) {
             if (Has(o, "RedFlag")) Windows(o, c_.flagWindows, "the flag");
             if (Has(o, "MushRoomTime")) Windows(o, c_.mushroomWindows, "the mushroom");
@@ -391,6 +406,15 @@ public:
             Markers(o);
         }
         MapManager(panel);
+        // Chapters three and four read one layout for the whole chapter: first match by name wins.
+        if (n_ >= 3) {
+            std::set<std::string> names;
+            for (GameObject* o : all)
+                for (const char* t : c_.layoutReaders)
+                    if (Has(o, t) && !names.insert(o->name).second)
+                        Fail(o->Path(), "unique-name", "a second " + std::string(t) + " named \"" + o->name +
+                                                           "\"; the chapter's one layout finds the first");
+        }
         LayoutRecords(panel);
         DeathLines(all);
     }
@@ -451,7 +475,7 @@ const std::vector<Rule>& Rules() {
         {"code-path", "every path the code looks up is present, with its authored active state", "1-4"},
         {"window-pivot", "a flag, mushroom, block, trap zone or grass within 0.25 of one of its x windows sits at least 0.1 inside both bounds", "1-4"},
         {"tag-collider", "a tagged object with colliders has the kind its reaction needs (solid or trigger) and its tag belongs to the chapter", "1-4"},
-        {"unique-name", "one object named \"MapManager\" in the panel, one root \"Main Camera\", one active object tagged \"Player\"", "1-4"},
+        {"unique-name", "one object named \"MapManager\" in the panel, one root \"Main Camera\", one active object tagged \"Player\"; in chapters three and four every object a layout moves has a name of its own", "1-4"},
         {"layout-record", "every object whose reset (named in its group's event list) reads a layout has a record there equal to its authored position", "1-4"},
         {"layout-unique", "the chapter's layouts exist and hold each name once", "1-4"},
         {"area-markers", "areaA and areaB: both or neither, never at x 0", "1-4"},
@@ -460,6 +484,8 @@ const std::vector<Rule>& Rules() {
         {"no-cannon-zone", "no EmptyArea at x 87..88", "1"},
         {"death-line", "a \"DeathLine\" spans every gap in the ground (under it; over it in chapter four)", "1-4"},
         {"monster-fall", "where monsters walk, nothing solid in a gap catches them above y -8", "1-3"},
+        {"origin", "the panel, its \"Map\" and \"Grid\", the reset groups, the maps and the sinking piece stand at the origin, unrotated, at unit scale", "1-4"},
+        {"result-panel", "\"UI/UILose\" and \"UI/UISuccess\" load and set every button and text field the panels use", "all"},
         {"scene-fixture", "the chapter's panel manager, chapter root and layout manager once each; the main camera follows", "1-4"},
     };
     return rules;
@@ -481,6 +507,52 @@ std::vector<Finding> CheckLayouts(engine::Engine& e, int chapter) {
     Checker c(e, chapter, "layouts");
     c.Layouts();
     return c.out;
+}
+
+std::vector<Finding> CheckResultPanel(engine::Engine& e, GameObject* root, const std::string& where) {
+    static const std::pair<const char*, std::vector<const char*>> kPanels[] = {
+        {"UILose", {"replay", "exit", "numText"}},
+        {"UISuccess", {"start", "exit", "levelText", "coinText", "dieText"}},
+    };
+    std::vector<Finding> out;
+    for (const auto& [type, fields] : kPanels) {
+        if (!root->GetComponentByType(type)) continue;
+        const Json* node = static_cast<const Json*>(root->sourceNode);
+        const Json* comp = nullptr;
+        if (node && node->contains("components"))
+            for (const Json& c : (*node)["components"])
+                if (c.value("type", std::string()) == type) comp = &c;
+        for (const char* f : fields)
+            if (!comp || !comp->contains(f) || !(*comp)[f].is_string() || (*comp)[f].get<std::string>().empty())
+                out.push_back({where, root->Path(), "result-panel", std::string(type) + "." + f + " is not set"});
+        return out;
+    }
+    out.push_back({where, root->Path(), "result-panel", "the root carries neither UILose nor UISuccess"});
+    return out;
+}
+
+std::vector<Finding> CheckResultPanels(const std::filesystem::path& content, const std::filesystem::path& dataDir) {
+    std::vector<Finding> out;
+    for (const char* name : {"UILose", "UISuccess"}) {
+        engine::EngineConfig cfg;
+        cfg.contentDir = content;
+        cfg.dataDir = dataDir / name;
+        engine::Engine e(cfg);
+        std::string where = std::string("UI/") + name;
+        try {
+            e.LoadSceneFromJson(Json::array({{{"template", where}}}), "ContentCheck", "scenes/ContentCheck.json");
+            GameObject* root = e.FindByPath(name);
+            if (!root) {
+                out.push_back({where, name, "loads", std::string("the template's root is not named ") + name});
+                continue;
+            }
+            auto f = CheckResultPanel(e, root, where);
+            out.insert(out.end(), f.begin(), f.end());
+        } catch (const std::exception& ex) {
+            out.push_back({where, where, "loads", ex.what()});
+        }
+    }
+    return out;
 }
 
 std::vector<Finding> CheckChapter(const std::filesystem::path& content, const std::filesystem::path& dataDir, int chapter) {
@@ -507,9 +579,7 @@ std::vector<Finding> CheckChapter(const std::filesystem::path& content, const st
         auto e = fresh("panel");
         std::string where = std::string("UI/") + c.panel;
         try {
-            // The one-object scene that copies the template is a file of its own: named after the
-            // template, the loader would take the copy for a template that contains itself.
-            e->LoadSceneFromJson(Json::array({{{"template", where}}}), "ContentCheck", "ContentCheck/" + where);
+            e->LoadSceneFromJson(Json::array({{{"template", where}}}), "ContentCheck", "scenes/ContentCheck.json");
             GameObject* panel = e->FindByPath(c.panel);
             if (!panel) {
                 out.push_back({where, c.panel, "loads", "the template's root is not named " + std::string(c.panel)});

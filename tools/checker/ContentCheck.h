@@ -39,6 +39,11 @@ std::vector<Finding> CheckScene(engine::Engine& e, int chapter, const std::strin
 // Checks every layout file of chapter `chapter` for unique names.
 std::vector<Finding> CheckLayouts(engine::Engine& e, int chapter);
 
+// Checks a loaded failure or success panel rooted at `root`.
+std::vector<Finding> CheckResultPanel(engine::Engine& e, engine::GameObject* root, const std::string& where);
+// Loads "UI/UILose" and "UI/UISuccess" from `content` and checks them.
+std::vector<Finding> CheckResultPanels(const std::filesystem::path& content, const std::filesystem::path& dataDir);
+
 // Loads chapter `chapter`'s scene and, in a second engine, its play-panel template from the
 // resource folder `content` (data kept in `dataDir`) and runs every rule. A file that does not
 // load is one finding of rule "loads".

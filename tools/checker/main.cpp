@@ -43,6 +43,10 @@ int main(int argc, char** argv) {
     fs::path data = fs::temp_directory_path() / ("trapline-check-" + std::to_string(::getpid()));
     game::RegisterGameTypes();
     int broken = 0;
+    for (const auto& f : check::CheckResultPanels(content, data)) {
+        std::cout << f.Text() << "\n";
+        ++broken;
+    }
     for (int n : chapters) {
         for (const auto& f : check::CheckChapter(content, data, n)) {
             std::cout << f.Text() << "\n";
