@@ -175,7 +175,10 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
     if (node.contains("components")) {
         const Json& cs = node["components"];
         if (!cs.is_array()) ctx.Fail("\"components\" must be a list");
+        size_t before = obj->components().size();
         for (const Json& c : cs) ApplyComponent(obj, c, ctx);
+        for (size_t i = before; i < obj->components().size(); ++i)
+            if (auto* x = dynamic_cast<LoadExpander*>(obj->components()[i].get())) x->Expand(*obj, ctx);
     }
     if (node.contains("children")) {
         const Json& ch = node["children"];

@@ -44,6 +44,15 @@ inline constexpr int kMaxJsonNesting = 256;
 // Throws ContentError naming `file` when `doc` nests deeper than kMaxJsonNesting.
 void CheckNesting(const Json& doc, const std::string& file);
 
+// A component that adds objects of its own while its object is read from content (a map file's
+// layers become children), before the object's authored children, so paths and event lists name
+// them like authored children. Errors go through ctx.Fail.
+class LoadExpander {
+public:
+    virtual ~LoadExpander() = default;
+    virtual void Expand(GameObject& self, LoadContext& ctx) = 0;
+};
+
 class Loader {
 public:
     // Creates the object tree of `node` under parent (nullptr: a root). Hooks are not run.

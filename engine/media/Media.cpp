@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
 #include "engine/input/Input.h"
+#include "engine/media/TiledMap.h"
 #include "engine/media/Tilemap.h"
 #include "engine/physics/Physics.h"
 
@@ -86,6 +87,7 @@ bool SpriteRenderer::Bounds(Vec2& mn, Vec2& mx) const {
 void Tilemap::Describe(TypeBuilder<Tilemap>& b) {
     b.Field("rows", &Tilemap::rows)
         .Field("cellSize", &Tilemap::cellSize)
+        .Field("origin", &Tilemap::origin)
         .Field("sortingOrder", &Tilemap::sortingOrder)
         .Field("tiles", &Tilemap::tiles)
         .Field("color", &Tilemap::color);
@@ -103,7 +105,7 @@ char Tilemap::At(int col, int row) const {
 }
 
 bool Tilemap::ClearAt(Vec2 world) {
-    Vec3 local = transform().WorldMatrix().Inverse().Apply(Vec3(world));
+    Vec3 local = transform().WorldMatrix().Inverse().Apply(Vec3(world)) - Vec3(origin);
     int col = static_cast<int>(std::floor(local.x / cellSize));
     int rowFromBottom = static_cast<int>(std::floor(local.y / cellSize));
     int row = Height() - 1 - rowFromBottom;
@@ -467,6 +469,7 @@ void RegisterMediaTypes() {
     r.Add<ParticleSystem>("ParticleSystem");
     r.Add<SpriteRenderer>("SpriteRenderer");
     r.Add<Text>("Text");
+    r.Add<TiledMap>("TiledMap");
     r.Add<Tilemap>("Tilemap");
     r.Add<UIRect>("UIRect");
 }

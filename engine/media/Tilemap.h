@@ -1,5 +1,6 @@
-// Tilemap: a grid of tiles drawn from sprites; the object's position is the grid's bottom-left
-// corner, rows are listed top row first, and each character names a tile (' ' and '.' are empty).
+// Tilemap: a grid of tiles drawn from sprites; the grid's bottom-left corner sits at the object's
+// position plus `origin`, rows are listed top row first, and each character names a tile (' ' and
+// '.' are empty).
 #pragma once
 #include <map>
 #include <string>
@@ -15,6 +16,7 @@ public:
     static void Describe(TypeBuilder<Tilemap>& b);
     std::vector<std::string> rows;
     float cellSize = 1;
+    Vec2 origin;  // the grid's bottom-left corner in the object's own space, in units
     int sortingOrder = 0;
     std::map<std::string, SpriteRef> tiles;  // one-character keys
     Color color;

@@ -202,22 +202,40 @@ void EdgeCollider2D::AddShapes(b2Body* body, const Affine& m) {
 }
 
 void TilemapCollider2D::Describe(TypeBuilder<TilemapCollider2D>& b) {
-    b.Field("isTrigger", &TilemapCollider2D::isTrigger).Field("friction", &TilemapCollider2D::friction);
+    b.Field("isTrigger", &TilemapCollider2D::isTrigger)
+        .Field("friction", &TilemapCollider2D::friction)
+        .Field("strips", &TilemapCollider2D::strips)
+        .Field("stripFriction", &TilemapCollider2D::stripFriction)
+        .Field("stripInset", &TilemapCollider2D::stripInset)
+        .Field("stripLift", &TilemapCollider2D::stripLift);
 }
 
 void TilemapCollider2D::AddShapes(b2Body* body, const Affine& m) {
     Tilemap* map = gameObject()->GetComponent<Tilemap>();
     if (!map) return;
+    auto place = [&](Vec2 cell) {
+        Vec3 q = m.Apply(Vec3(cell * map->cellSize + map->origin));
+        return b2Vec2{q.x, q.y};
+    };
     for (auto& loop : Outline(map->rows)) {
         std::vector<b2Vec2> v;
-        for (Vec2 p : loop) {
-            Vec3 q = m.Apply(Vec3(p * map->cellSize));
-            v.push_back({q.x, q.y});
-        }
+        for (Vec2 p : loop) v.push_back(place(p));
         b2ChainShape chain;
         chain.CreateLoop(v.data(), static_cast<int>(v.size()));
         AddFixture(body, chain);
     }
+    int side = strips == "top" ? 1 : strips == "bottom" ? -1 : 0;
+    if (side == 0 || map->cellSize <= 0) return;
+    float inset = stripInset / map->cellSize, lift = side * stripLift / map->cellSize;
+    float ownFriction = friction;
+    friction = stripFriction;
+    for (auto [from, to] : StripRuns(map->rows, side)) {
+        if (to.x - from.x <= 2 * inset) continue;
+        b2EdgeShape e;
+        e.SetTwoSided(place({from.x + inset, from.y + lift}), place({to.x - inset, to.y + lift}));
+        AddFixture(body, e);
+    }
+    friction = ownFriction;
 }
 
 }  // namespace engine

@@ -253,10 +253,22 @@ protected:
 };
 
 // Collider of a Tilemap on the same object: the filled cells merged into outline loops, so a
-// body sliding along a row of tiles never catches on a seam.
+// body sliding along a row of tiles never catches on a seam. With `strips` "top" (or "bottom",
+// for ground walked on from below) it also lays a walking strip along every run of open tile
+// faces on that side: `stripLift` out from the face, `stripInset` short of each corner, with
+// `stripFriction`. The loops keep the collider's own `friction` (0 for ground), so a body stands
+// and stops on the strips while one pressed against a side face slides down it.
 class TilemapCollider2D : public Collider2D {
 public:
     static void Describe(TypeBuilder<TilemapCollider2D>& b);
+    std::string strips = "none";  // "none", "top" or "bottom"
+    float stripFriction = 0.4f;
+    float stripInset = 0.1f;   // units short of each corner
+    float stripLift = 0.02f;   // units out from the tile face
+    // Walking strips of a grid, as {from, to} in cell units with the grid's bottom-left at (0, 0):
+    // one per run of filled cells whose neighbour on `side` (+1 above, -1 below) is empty. The
+    // inset and lift are applied by the caller.
+    static std::vector<std::pair<Vec2, Vec2>> StripRuns(const std::vector<std::string>& rows, int side);
     // Outline loops of a grid of filled cells (row 0 at the top), counter-clockwise around solid
     // cells, in cell units with the grid's bottom-left at (0, 0). Collinear points are merged.
     static std::vector<std::vector<Vec2>> Outline(const std::vector<std::string>& rows);

@@ -65,4 +65,30 @@ std::vector<std::vector<Vec2>> TilemapCollider2D::Outline(const std::vector<std:
     return loops;
 }
 
+std::vector<std::pair<Vec2, Vec2>> TilemapCollider2D::StripRuns(const std::vector<std::string>& rows, int side) {
+    int h = static_cast<int>(rows.size());
+    int w = 0;
+    for (auto& r : rows) w = std::max(w, static_cast<int>(r.size()));
+    auto filled = [&](int col, int row) {  // row 0 at the top
+        if (col < 0 || row < 0 || row >= h) return false;
+        const std::string& r = rows[row];
+        return col < static_cast<int>(r.size()) && !Tilemap::IsEmpty(r[col]);
+    };
+    std::vector<std::pair<Vec2, Vec2>> runs;
+    for (int row = 0; row < h; ++row) {
+        // The face's height in cells from the bottom: the top of this row, or its bottom.
+        float y = static_cast<float>(side > 0 ? h - row : h - 1 - row);
+        int start = -1;
+        for (int col = 0; col <= w; ++col) {
+            bool open = col < w && filled(col, row) && !filled(col, row - side);
+            if (open && start < 0) start = col;
+            if (!open && start >= 0) {
+                runs.push_back({{static_cast<float>(start), y}, {static_cast<float>(col), y}});
+                start = -1;
+            }
+        }
+    }
+    return runs;
+}
+
 }  // namespace engine

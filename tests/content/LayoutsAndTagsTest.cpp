@@ -50,10 +50,13 @@ TEST(ShippedLayouts, EachOfTheTwelveIsAnArrayOfRecordsWithUniqueNames) {
     EXPECT_EQ(checked, 12);
 }
 
-// Every "tag" member of every object in the JSON files below `dir`.
+// Every "tag" member of every object in the JSON files below `dir`, and every "tag" property of a
+// Tiled map layer.
 void CollectTags(const nlohmann::json& j, std::set<std::string>& out) {
     if (j.is_object()) {
         if (auto it = j.find("tag"); it != j.end() && it->is_string()) out.insert(it->get<std::string>());
+        if (j.value("name", "") == "tag" && j.contains("value") && j["value"].is_string())
+            out.insert(j["value"].get<std::string>());
         for (const auto& [k, v] : j.items()) CollectTags(v, out);
     } else if (j.is_array()) {
         for (const auto& v : j) CollectTags(v, out);
@@ -64,7 +67,7 @@ TEST(ShippedTags, EveryTagTheCodeComparesIsPlacedInContent) {
     std::set<std::string> placed;
     for (const char* dir : {"scenes", "maps", "UI", "templates"}) {
         for (const auto& e : fs::recursive_directory_iterator(Content() / dir)) {
-            if (e.path().extension() != ".json") continue;
+            if (e.path().extension() != ".json" && e.path().extension() != ".tmj") continue;
             std::ifstream in(e.path());
             CollectTags(nlohmann::json::parse(in, nullptr, false), placed);
         }

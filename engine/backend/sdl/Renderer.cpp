@@ -248,7 +248,7 @@ struct Renderer::Frame {
         if (rows == 0 || tm.cellSize <= 0) return;
         Transform& t = tm.transform();
         Vec3 sc = t.lossyScale();
-        Vec2 origin = t.position().xy() + offset;
+        Vec2 origin = t.position().xy() + offset + Vec2{tm.origin.x * sc.x, tm.origin.y * sc.y};
         float cw = tm.cellSize * std::fabs(sc.x), ch = tm.cellSize * std::fabs(sc.y);
         if (cw <= 0 || ch <= 0) return;
         int c0 = std::max(0, static_cast<int>(std::floor((view.Left() - origin.x) / cw)));
