@@ -31,12 +31,14 @@ struct LayerMask {
 };
 
 // One entry of an event list: call operation `method` of component type `component` on the
-// object at path `target`.
+// object at path `target`, with the number `argument` when the entry gives one.
 struct EventCall {
     Ref<GameObject> target;
     std::string targetPath;
     std::string component;
     std::string method;
+    bool hasArgument = false;
+    float argument = 0;
 };
 
 struct EventList {

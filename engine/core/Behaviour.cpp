@@ -47,6 +47,15 @@ bool Behaviour::CallOperation(std::string_view op) {
     return true;
 }
 
+bool Behaviour::CallOperation(std::string_view op, float argument) {
+    if (!type_) return false;
+    auto it = type_->numberOps.find(op);
+    if (it == type_->numberOps.end()) return false;
+    auto fn = it->second;
+    engine().RunHook(this, it->first.c_str(), [&] { fn(*this, argument); });
+    return true;
+}
+
 void Wait::await_suspend(Sequence::Handle h) const noexcept {
     auto& p = h.promise();
     p.waitFrame = false;
@@ -63,7 +72,8 @@ void EventList::Invoke() const {
         if (!t) continue;
         Behaviour* b = t->GetComponentByType(c.component);
         if (!b) continue;
-        if (!b->CallOperation(c.method))
+        const bool called = c.hasArgument ? b->CallOperation(c.method, c.argument) : b->CallOperation(c.method);
+        if (!called)
             Log::Write("No operation " + c.component + "." + c.method + " on " + t->Path());
     }
 }

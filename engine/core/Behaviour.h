@@ -85,6 +85,8 @@ public:
     void CancelInvoke();
     // Calls a registered operation by name now; false if the type has no such operation.
     bool CallOperation(std::string_view op);
+    // Calls a registered operation that takes one number; false if the type has none by that name.
+    bool CallOperation(std::string_view op, float argument);
 
 private:
     friend class Engine;

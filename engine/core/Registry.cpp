@@ -142,15 +142,23 @@ void Read(const Json& j, EventList& v, LoadContext& ctx) {
     for (size_t i = 0; i < j.size(); ++i) {
         const Json& e = j[i];
         if (!e.is_object() || !e.contains("target") || !e.contains("component") || !e.contains("method"))
-            throw std::runtime_error("an event needs target, component and method");
+            throw std::runtime_error("an event needs target, component and method (and may give an argument)");
         EventCall& call = v.calls[i];
         call.targetPath = e["target"].get<std::string>();
         call.component = e["component"].get<std::string>();
         call.method = e["method"].get<std::string>();
         const TypeDesc* d = TypeRegistry::Get().Find(call.component);
         if (!d) throw std::runtime_error("unknown component type \"" + call.component + "\"");
-        if (!d->ops.count(call.method))
+        if (e.contains("argument")) {
+            if (!e["argument"].is_number()) throw std::runtime_error("an event's \"argument\" must be a number");
+            call.hasArgument = true;
+            call.argument = e["argument"].get<float>();
+            if (!d->numberOps.count(call.method))
+                throw std::runtime_error("unknown operation \"" + call.component + "." + call.method +
+                                         "\" taking a number");
+        } else if (!d->ops.count(call.method)) {
             throw std::runtime_error("unknown operation \"" + call.component + "." + call.method + "\"");
+        }
         EventCall* target = &call;
         std::string entry = ctx.entry;
         LoadContext* c = &ctx;

@@ -44,6 +44,8 @@ struct TypeDesc {
     std::function<std::unique_ptr<Behaviour>()> make;
     std::vector<FieldDesc> fields;
     std::map<std::string, std::function<void(Behaviour&)>, std::less<>> ops;
+    // Operations that take one number (an event list entry with an "argument").
+    std::map<std::string, std::function<void(Behaviour&, float)>, std::less<>> numberOps;
     const FieldDesc* Field(std::string_view n) const {
         for (auto& f : fields)
             if (f.name == n) return &f;
@@ -125,6 +127,11 @@ public:
     // An operation callable by name (delayed calls, event lists).
     TypeBuilder& Op(const char* name, void (T::*fn)()) {
         d_.ops[name] = [fn](Behaviour& b) { (static_cast<T&>(b).*fn)(); };
+        return *this;
+    }
+    // An operation taking one number, callable by event lists that give an "argument".
+    TypeBuilder& Op(const char* name, void (T::*fn)(float)) {
+        d_.numberOps[name] = [fn](Behaviour& b, float v) { (static_cast<T&>(b).*fn)(v); };
         return *this;
     }
     template <class F>

@@ -7,6 +7,9 @@
 #include "engine/data/Log.h"
 #include "game/Chapters.h"
 #include "game/flow/PanelManager.h"
+#include "game/hazards/Knife.h"
+#include "game/hazards/MapGone.h"
+#include "game/hazards/Paodanone.h"
 #include "game/progress/GuanKaBean.h"
 #include "game/progress/GameManager.h"
 #include "game/progress/ProgressKeys.h"
@@ -294,16 +297,65 @@ void PlayerOne::BannerContact(const engine::GameObject& banner) {
     PlayHit();
 }
 
-void PlayerOne::KnifeStart(engine::GameObject& /*knifeTrigger*/) {
-    // The knife over this trigger is not armed yet: the knives are still to come.
+void PlayerOne::KnifeStart(engine::GameObject& knifeTrigger) {
+    PlayHit();
+    // The trigger hangs under its knife, as the knife's child.
+    if (engine::GameObject* knife = knifeTrigger.parent())
+        if (auto* k = knife->GetComponent<Knife>()) k->canMove = true;
 }
 
-void PlayerOne::TrapZone(engine::GameObject& /*zone*/) {
-    // No scripted zones yet: the zone table comes with the player-set traps.
+const PlayerOne::Zone* PlayerOne::ZoneAt(float x) {
+    for (const Zone& z : kZones)
+        if (x > z.from && x < z.to) return &z;
+    return nullptr;
 }
 
-void PlayerOne::GrassTrigger(engine::GameObject& /*grass*/) {
-    // No bee is hidden in the grass yet: it comes with the player-set traps.
+ScenePath* PlayerOne::ZonePath(const char* path) {
+    for (ScenePath& p : zonePaths_)
+        if (p.path() == path) return &p;
+    return &zonePaths_.emplace_back(path);
+}
+
+void PlayerOne::TrapZone(engine::GameObject& zone) {
+    const engine::Vec3 at = zone.transform().position();
+    const Zone* z = ZoneAt(at.x);
+    if (!z) return;
+    switch (z->action) {
+        case ZoneAction::Reveal: ZonePath(z->path)->SetActive(true); break;
+        case ZoneAction::RevealOncePerLife:
+            if (activeFlag) break;
+            ZonePath(z->path)->SetActive(true);
+            activeFlag = true;
+            break;
+        case ZoneAction::RevealFromBelow:
+            if (at.y > transform().position().y) ZonePath(z->path)->SetActive(true);
+            break;
+        case ZoneAction::Cannonball:
+            if (paodanIndex != 0) FireCannonball();
+            break;
+        case ZoneAction::SinkMap:
+            if (engine::GameObject* piece = ZonePath(z->path)->Find())
+                if (auto* sinking = piece->GetComponent<MapGone>()) sinking->canMove = true;
+            break;
+    }
+}
+
+void PlayerOne::FireCannonball() {
+    if (!paodan) return;
+    engine::GameObject* ball = engine().Instantiate(paodan, kCannonballFrom, 0);
+    paodanIndex = 0;
+    if (engine::GameObject* parent = mapManager.get()) ball->SetParent(parent);
+    if (auto* look = ball->GetComponent<engine::SpriteRenderer>()) look->sortingOrder = 0;
+    if (auto* shell = ball->GetComponent<Paodanone>()) {
+        shell->speed = kCannonballSpeed;
+        shell->SetDirection(0, 1);
+    }
+}
+
+void PlayerOne::GrassTrigger(engine::GameObject& grass) {
+    if (grass.name != "grass") return;
+    const float x = grass.transform().position().x;
+    if (x > kGrassFrom && x < kGrassTo) ZonePath(kHiddenBee)->SetActive(true);
 }
 
 void PlayerOne::TimePause() {

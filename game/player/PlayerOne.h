@@ -4,7 +4,9 @@
 // the player touches, runs the death (once per life) and the respawn at the checkpoint. One
 // player object is carried over from chapter to chapter.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "engine/input/Input.h"
 #include "engine/media/Media.h"
 #include "engine/physics/Physics.h"
+#include "game/ScenePath.h"
 
 namespace game {
 
@@ -45,6 +48,34 @@ public:
     int32_t paodanIndex = 1;                          // 1 until the scripted cannonball has been fired
     engine::TemplateRef paodan;                       // scene-set: the scripted cannonball
     engine::Ref<engine::GameObject> mapManager;       // "PlayingTwo/MapManager", found at start; absent elsewhere
+
+    // What an "EmptyArea" zone does, chosen by the zone's own x.
+    enum class ZoneAction {
+        Reveal,             // the target shows (every entry)
+        RevealOncePerLife,  // the target shows, once per life (activeFlag)
+        RevealFromBelow,    // the target shows when the zone lies higher than the player
+        Cannonball,         // the scripted cannonball, once per life (paodanIndex)
+        SinkMap,            // the target's MapGone starts to sink
+    };
+    struct Zone {
+        float from;  // the open window from < x < to of the zone's x
+        float to;
+        ZoneAction action;
+        const char* path;  // the target, a full scene path (none for the cannonball)
+    };
+    static constexpr std::array<Zone, 9> kZones{{
+        {66, 68, ZoneAction::Reveal, "PlayingOne/Map/ResetObjectTwo/brickOne"},  // two units wide, the rest one
+        {4, 5, ZoneAction::RevealOncePerLife, "PlayingTwo/Map/ResetObject/spriteone"},
+        {81, 82, ZoneAction::Reveal, "PlayingTwo/Map/ResetObjectThree/brick1"},
+        {82, 83, ZoneAction::RevealFromBelow, "PlayingTwo/Map/ResetObjectThree/brickone"},
+        {84, 85, ZoneAction::RevealFromBelow, "PlayingTwo/Map/ResetObjectThree/brick2"},
+        {86, 87, ZoneAction::RevealFromBelow, "PlayingTwo/Map/ResetObjectThree/brick3"},
+        {87, 88, ZoneAction::Cannonball, nullptr},
+        {90, 91, ZoneAction::SinkMap, "PlayingTwo/Grid/TilemapTwo"},
+        {112, 113, ZoneAction::Reveal, "PlayingTwo/Map/ResetObjectThree/Jingji2"},
+    }};
+    // The zone whose window holds x, or nullptr (the zone does nothing).
+    static const Zone* ZoneAt(float x);
 
     // The touch jump: one step of the jump rule for a single press.
     void JumpMobile();
@@ -124,6 +155,14 @@ private:
     void ApplyFacing();
     float PhysicsStep() const;
 
+    // The grass trigger's open x window, and the bee it lets out.
+    static constexpr float kGrassFrom = 88.f;
+    static constexpr float kGrassTo = 89.f;
+    static constexpr const char* kHiddenBee = "PlayingOne/Map/ResetObjectTwo/beeeight";
+    // The scripted cannonball: where it starts and how fast it rises.
+    static constexpr engine::Vec3 kCannonballFrom{87.44f, -2.64f, 0.f};
+    static constexpr float kCannonballSpeed = 5.f;
+
     // Rows of the contact tables.
     // A patrolling monster: bounce off its top, or be pushed away from its side.
     void MonsterContact(const engine::GameObject& monster);
@@ -131,12 +170,18 @@ private:
     void ThornContact(engine::GameObject& thorn);
     // The hidden dropping block: deadly only when it is above the player.
     void BannerContact(const engine::GameObject& banner);
-    // The trigger under a knife: starts the knife's drop (a player-set trap, still to come).
+    // The trigger under a knife: the hit sound, and the knife it hangs under starts to drop.
     void KnifeStart(engine::GameObject& knifeTrigger);
-    // An invisible "EmptyArea" zone: springs the scripted trap of its position (still to come).
+    // An invisible "EmptyArea" zone: springs the scripted trap of its position (kZones).
     void TrapZone(engine::GameObject& zone);
-    // A "Jingji" trigger: the grass that releases a bee (still to come).
+    // A "Jingji" trigger: the grass at 88..89 lets the hidden bee out; other thorn triggers nothing.
     void GrassTrigger(engine::GameObject& grass);
+    // The scripted cannonball: straight up from kCannonballFrom, into mapManager when there is one.
+    void FireCannonball();
+    // The handle of a zone's target path, made on first use and kept.
+    ScenePath* ZonePath(const char* path);
+
+    std::deque<ScenePath> zonePaths_;  // handles stay put as more are added
 };
 
 }  // namespace game

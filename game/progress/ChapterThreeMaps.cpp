@@ -1,9 +1,5 @@
 #include "game/progress/ChapterThreeMaps.h"
 
-#include <array>
-
-#include "engine/core/Engine.h"
-
 namespace game {
 
 namespace {
@@ -25,13 +21,20 @@ constexpr std::array<MapState, 6> kMapStates{{
 
 }  // namespace
 
-void ShowChapterThreeSection(ChapterThreeSection section) {
-    engine::Engine& e = engine::E();
-    for (const MapState& m : kMapStates) {
-        engine::GameObject* o = e.FindByPath(m.path);
-        if (!o) continue;
-        o->SetActive(section == ChapterThreeSection::NodeTwo ? m.shownAtNodeTwo : m.shownAtNodeThree);
+ChapterThreeMapSet::ChapterThreeMapSet()
+    : objects_{ScenePath(kMapStates[0].path), ScenePath(kMapStates[1].path), ScenePath(kMapStates[2].path),
+               ScenePath(kMapStates[3].path), ScenePath(kMapStates[4].path), ScenePath(kMapStates[5].path)} {}
+
+void ChapterThreeMapSet::Show(ChapterThreeSection section) {
+    for (size_t i = 0; i < kMapStates.size(); ++i) {
+        const MapState& m = kMapStates[i];
+        objects_[i].SetActive(section == ChapterThreeSection::NodeTwo ? m.shownAtNodeTwo : m.shownAtNodeThree);
     }
+}
+
+void ShowChapterThreeSection(ChapterThreeSection section) {
+    ChapterThreeMapSet maps;
+    maps.Show(section);
 }
 
 }  // namespace game

@@ -9,10 +9,11 @@ using enginetest::Note;
 class LoadTarget : public engine::Behaviour {
 public:
     static void Describe(engine::TypeBuilder<LoadTarget>& b) {
-        b.Field("label", &LoadTarget::label).Op("Poke", &LoadTarget::Poke);
+        b.Field("label", &LoadTarget::label).Op("Poke", &LoadTarget::Poke).Op("Push", &LoadTarget::Push);
     }
     std::string label;
     void Poke() { Note(label + ".Poke"); }
+    void Push(float by) { Note(label + ".Push " + std::to_string(by)); }
 };
 
 // One field of each kind content may set; its creation hook notes what it sees.
@@ -129,6 +130,18 @@ TEST_F(LoaderTest, FieldsOfEveryKindAreSetBeforeTheCreationHook) {
     EXPECT_EQ(enginetest::Trace(), (std::vector<std::string>{"kid.Poke"}));
 }
 
+TEST_F(LoaderTest, AnEventListEntryMayPassANumberToAnOperationThatTakesOne) {
+    Load(R"([
+      {"name": "Thing", "components": [{"type": "TestLoadThing", "onReset": [
+         {"target": "Kid", "component": "TestLoadTarget", "method": "Push", "argument": 2.5},
+         {"target": "Kid", "component": "TestLoadTarget", "method": "Poke"}]}]},
+      {"name": "Kid", "components": [{"type": "TestLoadTarget", "label": "kid"}]}
+    ])");
+    enginetest::Trace().clear();
+    Obj("Thing")->GetComponent<LoadThing>()->onReset.Invoke();
+    EXPECT_EQ(enginetest::Trace(), (std::vector<std::string>{"kid.Push " + std::to_string(2.5f), "kid.Poke"}));
+}
+
 TEST_F(LoaderTest, CopiesResolveTheirReferencesAndPlaceBeforeTheCreationHook) {
     Load(R"([{"name": "Stage"}])");
     enginetest::Trace().clear();
@@ -178,6 +191,12 @@ TEST_F(LoaderTest, ErrorsNameTheFileTheEntryAndWhatIsWrong) {
         {R"([{"name": "A", "components": [{"type": "TestLoadThing",
               "onReset": [{"target": "A", "component": "TestLoadTarget", "method": "Shove"}]}]}])",
          {"Bad.json", "object \"A\"", "unknown operation \"TestLoadTarget.Shove\""}},
+        {R"([{"name": "A", "components": [{"type": "TestLoadThing", "onReset":
+              [{"target": "A", "component": "TestLoadTarget", "method": "Poke", "argument": 2}]}]}])",
+         {"Bad.json", "object \"A\"", "unknown operation \"TestLoadTarget.Poke\" taking a number"}},
+        {R"([{"name": "A", "components": [{"type": "TestLoadThing", "onReset":
+              [{"target": "A", "component": "TestLoadTarget", "method": "Push", "argument": "far"}]}]}])",
+         {"Bad.json", "object \"A\"", "\"argument\" must be a number"}},
         {R"([{"name": "A", "components": [{"type": "TestLoadThing",
               "onReset": [{"target": "A", "component": "TestLoadTarget", "method": "Poke"}]}]}])",
          {"Bad.json", "object \"A\"", "\"A\" has no TestLoadTarget"}},

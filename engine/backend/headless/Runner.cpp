@@ -115,6 +115,7 @@ Json ObjectJson(GameObject* o) {
         j["bounds"] = any ? Json::array({mn.x, mn.y, mx.x, mx.y}) : Json(nullptr);
         j["trigger"] = trigger;
     }
+    if (auto* look = o->GetComponent<SpriteRenderer>()) j["sprite"] = look->sprite.name;
     if (auto* rb = o->GetComponent<Rigidbody2D>()) {
         Vec2 v = rb->velocity();
         j["velocity"] = Json::array({v.x, v.y});
