@@ -491,9 +491,13 @@ void Engine::LoadSceneFromJson(const Json& scene, const std::string& name, const
     ++loading_;
     try {
         for (const Json& node : *doc) Loader::Build(node, nullptr, ctx, doc);
-    } catch (...) {
+    } catch (const ContentError&) {
         --loading_;
         throw;
+    } catch (const std::exception& e) {
+        // Anything else the reader meets in damaged content is a content error of this file too.
+        --loading_;
+        throw ContentError(file + ": " + e.what());
     }
     --loading_;
     Loader::Finish(ctx);
