@@ -19,7 +19,6 @@ namespace {
 const std::set<std::string> kNotBuiltYet = {
     "SceneOne|JsonManager|scene-fixture",
     "SceneTwo|SceneTwoJsonManager|scene-fixture",
-    "SceneThree|SceneThreeJsonManager|scene-fixture",
     "SceneFour|SceneFourJsonManager|scene-fixture",
     "UI/PlayingOne|PlayingOne/Map/ResetObjectTwo/brickOne|code-path",
     "UI/PlayingOne|PlayingOne/Map/ResetObjectTwo/yun|code-path",
@@ -34,11 +33,6 @@ const std::set<std::string> kNotBuiltYet = {
     "UI/PlayingTwo|PlayingTwo/Map/ResetObjectThree/brick3|code-path",
     "UI/PlayingTwo|PlayingTwo/Map/ResetObjectThree/Jingji2|code-path",
     "UI/PlayingTwo|PlayingTwo/Grid/TilemapTwo|code-path",
-    "UI/PlayingThree|PlayingThree/Map/ResetObject/yaoshi|code-path",
-    "UI/PlayingThree|PlayingThree/Map/ResetObject/yaoshi1|code-path",
-    "UI/PlayingThree|PlayingThree/Map/ResetObjectTwo/yaoshi|code-path",
-    "UI/PlayingThree|PlayingThree/Grid/TilemapHideOne|code-path",
-    "UI/PlayingThree|PlayingThree/Grid/TilemapHideTwo|code-path",
 };
 
 TEST(ContentCheck, ShippedChaptersBreakNoRuleButTheUnbuiltParts) {
