@@ -182,8 +182,9 @@ public:
     // The take-off window of jump `index` of `replay` (see Jumps), in units of x: the jump's lines
     // are moved together by -reach..reach frames, every other line stays, and a shift works when
     // the run, stopped at the next jump but no sooner than `settle` frames after this one's last
-    // line, is alive and as far along as the unshifted run (within 0.1 units: a jump that fails
-    // either falls into a pit or stops against a wall). The window is the run of working
+    // line, is alive and as far along as the unshifted run (within half a unit: a jump that fails
+    // either falls into a pit or stops against a wall until the next jump, while one that only
+    // brushes a wall loses a little). The window is the run of working
     // shifts around 0 times the distance a running player covers in a frame (measured on the
     // floor the checkpoint stands on, so a player pressed against a step still counts at full
     // speed). Runs `parallel` games at once.
@@ -212,7 +213,7 @@ public:
         const auto golden = results[reach];
         auto works = [&](int shift) {
             const auto& r = results[shift + reach];
-            return r.first == 0 && std::abs(r.second.first - golden.second.first) < 0.1;
+            return r.first == 0 && std::abs(r.second.first - golden.second.first) < 0.5;
         };
         if (golden.first != 0) return 0;
         int low = 0, high = 0;
