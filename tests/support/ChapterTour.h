@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,7 +153,9 @@ public:
     }
 
     // The objects under any of `prefixes`, as a respawn must leave them: path, both active flags,
-    // position rounded to `tolerance`, and the sprite shown. Equal sections compare equal as JSON.
+    // position rounded to `tolerance`, and the sprite shown; for an object with an Animator only
+    // the sprite sheet, since its frame runs on whatever happens. Equal sections compare equal as
+    // JSON.
     static json Section(const json& dump, const std::vector<std::string>& prefixes, double tolerance = 0.05) {
         json out = json::array();
         if (!dump.contains("objects")) return out;
@@ -167,9 +170,19 @@ public:
                            {"active", o["active"]},
                            {"activeInHierarchy", o["activeInHierarchy"]},
                            {"position", position},
-                           {"sprite", o.value("sprite", json())}});
+                           {"sprite", Shown(o)}});
         }
         return out;
+    }
+
+    // The sprite an object shows, without the frame for an animated one.
+    static json Shown(const json& o) {
+        if (!o.contains("sprite") || !o["sprite"].is_string()) return json();
+        std::string sprite = o["sprite"];
+        bool animated = false;
+        for (const json& c : o.value("components", json::array())) animated = animated || c == "Animator";
+        if (animated) sprite = sprite.substr(0, sprite.find('#'));
+        return sprite;
     }
 
     // The player's (x, y) in a dump; NaN when there is none.
@@ -225,7 +238,7 @@ public:
             std::ostringstream d;
             d << "jump " << index << " at frame " << press << " (" << lines[jumps[index].front()].comment << "): shifts "
               << low << ".." << high << (low == -reach || high == reach ? " (reach hit)" : "") << ", take-off x "
-              << PlayerAt(Run(at, WriteReplay(lines), press, "edge").dump).first;
+              << PlayerAt(Run(at, WriteReplay(lines), press, "edge").dump).first;  // one more run, only when asked
             *detail = d.str();
         }
         return window;
@@ -235,14 +248,17 @@ public:
     // must hold the stick right over open floor there.
     double RunStep(const Checkpoint& at, const std::vector<ReplayLine>& lines) const {
         const std::string text = WriteReplay(lines);
+        const std::string key = std::string(at.name) + "\n" + text;
+        if (auto known = steps_.find(key); known != steps_.end()) return known->second;
         const double a = PlayerAt(Run(at, text, 40, "step").dump).first;
         const double b = PlayerAt(Run(at, text, 60, "step").dump).first;
-        return std::abs(b - a) / 20.0;
+        return steps_[key] = std::abs(b - a) / 20.0;
     }
 
 private:
     Chapter chapter_;
     fs::path work_;
+    mutable std::map<std::string, double> steps_;  // RunStep's answers, by checkpoint and replay
 };
 
 }  // namespace chaptertour
