@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,7 +153,9 @@ public:
     }
 
     // The objects under any of `prefixes`, as a respawn must leave them: path, both active flags,
-    // position rounded to `tolerance`, and the sprite shown. Equal sections compare equal as JSON.
+    // position rounded to `tolerance`, and the sprite shown; for an object with an Animator only
+    // the sprite sheet, since its frame runs on whatever happens. Equal sections compare equal as
+    // JSON.
     static json Section(const json& dump, const std::vector<std::string>& prefixes, double tolerance = 0.05) {
         json out = json::array();
         if (!dump.contains("objects")) return out;
@@ -167,9 +170,19 @@ public:
                            {"active", o["active"]},
                            {"activeInHierarchy", o["activeInHierarchy"]},
                            {"position", position},
-                           {"sprite", o.value("sprite", json())}});
+                           {"sprite", Shown(o)}});
         }
         return out;
+    }
+
+    // The sprite an object shows, without the frame for an animated one.
+    static json Shown(const json& o) {
+        if (!o.contains("sprite") || !o["sprite"].is_string()) return json();
+        std::string sprite = o["sprite"];
+        bool animated = false;
+        for (const json& c : o.value("components", json::array())) animated = animated || c == "Animator";
+        if (animated) sprite = sprite.substr(0, sprite.find('#'));
+        return sprite;
     }
 
     // The player's (x, y) in a dump; NaN when there is none.
@@ -182,8 +195,9 @@ public:
     // The take-off window of jump `index` of `replay` (see Jumps), in units of x: the jump's lines
     // are moved together by -reach..reach frames, every other line stays, and a shift works when
     // the run, stopped at the next jump but no sooner than `settle` frames after this one's last
-    // line, is alive and as far along as the unshifted run (within 0.1 units: a jump that fails
-    // either falls into a pit or stops against a wall). The window is the run of working
+    // line, is alive and as far along as the unshifted run (within half a unit: a jump that fails
+    // either falls into a pit or stops against a wall until the next jump, while one that only
+    // brushes a wall loses a little). The window is the run of working
     // shifts around 0 times the distance a running player covers in a frame (measured on the
     // floor the checkpoint stands on, so a player pressed against a step still counts at full
     // speed). Runs `parallel` games at once.
@@ -212,7 +226,7 @@ public:
         const auto golden = results[reach];
         auto works = [&](int shift) {
             const auto& r = results[shift + reach];
-            return r.first == 0 && std::abs(r.second.first - golden.second.first) < 0.1;
+            return r.first == 0 && std::abs(r.second.first - golden.second.first) < 0.5;
         };
         if (golden.first != 0) return 0;
         int low = 0, high = 0;
@@ -224,7 +238,7 @@ public:
             std::ostringstream d;
             d << "jump " << index << " at frame " << press << " (" << lines[jumps[index].front()].comment << "): shifts "
               << low << ".." << high << (low == -reach || high == reach ? " (reach hit)" : "") << ", take-off x "
-              << PlayerAt(Run(at, WriteReplay(lines), press, "edge").dump).first;
+              << PlayerAt(Run(at, WriteReplay(lines), press, "edge").dump).first;  // one more run, only when asked
             *detail = d.str();
         }
         return window;
@@ -234,14 +248,17 @@ public:
     // must hold the stick right over open floor there.
     double RunStep(const Checkpoint& at, const std::vector<ReplayLine>& lines) const {
         const std::string text = WriteReplay(lines);
+        const std::string key = std::string(at.name) + "\n" + text;
+        if (auto known = steps_.find(key); known != steps_.end()) return known->second;
         const double a = PlayerAt(Run(at, text, 40, "step").dump).first;
         const double b = PlayerAt(Run(at, text, 60, "step").dump).first;
-        return std::abs(b - a) / 20.0;
+        return steps_[key] = std::abs(b - a) / 20.0;
     }
 
 private:
     Chapter chapter_;
     fs::path work_;
+    mutable std::map<std::string, double> steps_;  // RunStep's answers, by checkpoint and replay
 };
 
 }  // namespace chaptertour
