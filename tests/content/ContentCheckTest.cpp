@@ -17,7 +17,6 @@ namespace {
 // Parts of the chapters the chapter builders have still to place: each entry is one finding
 // ("where|path|rule") the shipped content may still show. Remove an entry once it is built.
 const std::set<std::string> kNotBuiltYet = {
-    "SceneTwo|SceneTwoJsonManager|scene-fixture",
 };
 
 TEST(ContentCheck, ShippedChaptersBreakNoRuleButTheUnbuiltParts) {
