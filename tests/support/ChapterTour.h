@@ -144,6 +144,7 @@ public:
     gamerun::Result Run(const Checkpoint& at, const std::string& replay, long frames, const std::string& tag = "") const {
         const std::string name = (tag.empty() ? std::string(at.name) : tag) + "-" + std::to_string(frames);
         const fs::path data = Seed(at, name);
+        fs::remove(work_ / (name + ".log"));  // the game adds to a log file that is there
         const fs::path replayFile = work_ / (name + ".replay");
         datatest::WriteText(replayFile, replay);
         return gamerun::Run(chapter_.scene, frames, data, replayFile, work_, name);
