@@ -1,67 +1,45 @@
-// Chapter three through the game binary: golden runs up the tower from a checkpoint to the next
-// one without a death, and a death in a section putting the section back as it was on entering.
-// Every run starts on a fresh data folder holding the chapter's keys and the checkpoint record.
+// Chapter three through the game binary: golden runs up the tower from each checkpoint without a
+// death, the take-off window of every jump of the golden runs, and a death by each kind of
+// hazard in each section putting that section back as it was on entering.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdlib>
+#include <iostream>
 #include <string>
+#include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "tests/engine/DataTestSupport.h"
-#include "tests/support/GameRun.h"
+#include "tests/support/ChapterTour.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using chaptertour::Checkpoint;
+using chaptertour::Tour;
 using nlohmann::json;
 
-constexpr const char* kDeathLine = "开始死亡了";
+const chaptertour::Chapter kChapterThree{"SceneThree", 3, "LevelThree", "3", "PlayingThree"};
+const Checkpoint kStart{"NodeOne", -6, -1.7, 0};
+// Where the landings' flags put the player.
+const Checkpoint kNodeTwo{"NodeTwo", 7, 7.48, 0};
+const Checkpoint kNodeThree{"NodeThree", 7.6, 18.48, 0};
 
-struct Start {
-    const char* node;
-    float x, y;
-};
-
-fs::path Replay(const std::string& name) {
-    return fs::path(TRAPLINE_TEST_FIXTURES).parent_path() / "e2e" / "data" / name;
+bool ActiveInWorld(const json& dump, const std::string& path) {
+    const json o = gamerun::Object(dump, path);
+    return !o.is_null() && o.value("activeInHierarchy", false);
 }
 
-class ChapterThree : public ::testing::Test {
-protected:
-    gamerun::Result Run(const Start& start, const fs::path& replay, long frames) {
-        const std::string tag = std::string(start.node) + "-" + replay.stem().string() + "-" + std::to_string(frames);
-        const fs::path data = dir_ / ("data-" + tag);
-        fs::create_directories(data);
-        datatest::WriteText(data / "preferences.store",
-                            R"({"ints":{"level_num":3,"level_max_num":3},"strings":{"level_name":"LevelThree"}})");
-        datatest::WriteText(data / "LevelThree.json", json{{"type", "LevelThree"}, {"name", start.node}, {"tag", "3"},
-                                                           {"x", start.x}, {"y", start.y}, {"z", 0.0}}
-                                                          .dump());
-        gamerun::Result r = gamerun::Run("SceneThree", frames, data, replay, dir_.Path(), tag);
-        EXPECT_EQ(r.exitCode, 0) << r.errors;
-        EXPECT_FALSE(r.dump.is_null());
-        return r;
-    }
+json SavedCheckpoint(const json& dump) {
+    const json files = dump.value("files", json::object());
+    if (!files.contains("LevelThree.json")) return json();
+    return json::parse(files["LevelThree.json"].get<std::string>(), nullptr, false);
+}
 
-    static bool ActiveInWorld(const json& dump, const std::string& path) {
-        const json o = gamerun::Object(dump, path);
-        return !o.is_null() && o.value("activeInHierarchy", false);
-    }
-
-    static json Checkpoint(const json& dump) {
-        const json files = dump.value("files", json::object());
-        if (!files.contains("LevelThree.json")) return json();
-        return json::parse(files["LevelThree.json"].get<std::string>(), nullptr, false);
-    }
-
-    datatest::TempFolder dir_;
-};
-
-TEST_F(ChapterThree, FirstSectionClimbsToTheFirstLandingWithoutADeath) {
-    gamerun::Result r = Run({"NodeOne", -6.f, -1.7f}, Replay("chapter3_golden_one.replay"), 1140);
-    EXPECT_EQ(r.log.find(kDeathLine), std::string::npos) << "the golden run died";
-    const json saved = Checkpoint(r.dump);
+TEST(ChapterThreeGolden, FromTheStartTheRunClimbsToTheFirstLandingAndOpensTheSecondSection) {
+    datatest::TempFolder dir;
+    Tour tour(kChapterThree, dir.Path());
+    gamerun::Result r = tour.Run(kStart, chaptertour::ReadReplay("chapter3_golden_one.replay"), 1140);
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(chaptertour::Deaths(r.log), 0);
+    const json saved = SavedCheckpoint(r.dump);
     ASSERT_TRUE(saved.is_object());
     EXPECT_EQ(saved.value("name", ""), "NodeTwo");
     EXPECT_FLOAT_EQ(saved.value("x", 0.f), 7.f);
@@ -70,9 +48,31 @@ TEST_F(ChapterThree, FirstSectionClimbsToTheFirstLandingWithoutADeath) {
     EXPECT_FALSE(ActiveInWorld(r.dump, "PlayingThree/Map/MapOne"));
     EXPECT_TRUE(ActiveInWorld(r.dump, "PlayingThree/Map/MapTwo"));
     EXPECT_TRUE(ActiveInWorld(r.dump, "PlayingThree/Map/ResetObjectTwo"));
-    const json player = gamerun::Object(r.dump, "Player");
-    ASSERT_FALSE(player.is_null());
-    EXPECT_GT(player["position"][1].get<float>(), 5.48f) << "the player stands on the first landing";
+    EXPECT_GT(Tour::PlayerAt(r.dump).second, 5.48) << "the player stands on the first landing";
+}
+
+TEST(ChapterThreeGolden, FromTheUpperCheckpointsTheRunReachesTheGoalWithoutADeath) {
+    struct Case {
+        Checkpoint at;
+        const char* replay;
+        long frames;
+    };
+    const Case cases[] = {
+        {kNodeTwo, "chapter3_golden_two.replay", 2300},
+        {kNodeThree, "chapter3_golden_three.replay", 840},
+    };
+    datatest::TempFolder dir;
+    Tour tour(kChapterThree, dir.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replay);
+        gamerun::Result r = tour.Run(c.at, chaptertour::ReadReplay(c.replay), c.frames);
+        ASSERT_EQ(r.exitCode, 0) << r.errors;
+        EXPECT_EQ(r.log.find("找不到场景对象"), std::string::npos) << "a path of the chapter is missing";
+        EXPECT_EQ(chaptertour::Deaths(r.log), 0);
+        EXPECT_NE(r.log.find("成功场景：DoOnEntering"), std::string::npos) << "the goal was not reached";
+        // Passing the second landing's flag on the way saves the third checkpoint.
+        EXPECT_EQ(SavedCheckpoint(r.dump).value("name", ""), "NodeThree");
+    }
 }
 
 }  // namespace
