@@ -236,6 +236,22 @@ TEST(SdlTextFaces, CjkTextPicksTheCjkFace) {
     for (const Case& c : cases) EXPECT_EQ(engine::TextRenderer::NeedsCjk(c.text), c.cjk) << c.text;
 }
 
+TEST_F(SdlRendererTest, ATileLayerStandsAtItsOriginWholeRowsIncluded) {
+    Target(200, 100);
+    // The object at (0, 1), the grid's bottom-left corner two units left of it and two below.
+    Load(std::string("[") + kCamera + R"(,
+      {"name": "Tiles", "position": [0, 1, 0],
+       "components": [{"type": "Tilemap", "rows": ["RR", "BB"], "origin": [-2, -2],
+                       "tiles": {"R": "sprites/red", "B": "sprites/blue"}}]}
+    ])");
+    Draw();
+    EXPECT_EQ(At(85, 55), kBlue);  // bottom row: world (-1.5, -0.5)
+    EXPECT_EQ(At(95, 55), kBlue);
+    EXPECT_EQ(At(85, 45), kRed);   // top row: world (-1.5, 0.5)
+    EXPECT_EQ(At(85, 35), kBlack);  // above the grid, where the object's own place would put it
+    EXPECT_EQ(At(105, 55), kBlack);
+}
+
 TEST_F(SdlRendererTest, StillFramesAreNotDrawnAgainAndChangedLayersAre) {
     Target(200, 100);
     Load(std::string("[") + kCamera + R"(,

@@ -821,8 +821,11 @@ size_t Renderer::PrepareStatic(Frame& f) {
                 sig.Mix(k.data(), k.size());
                 sig.Mix(ref.name.data(), ref.name.size());
             }
-            bottom = std::min(bottom, p.y);
-            top = std::max(top, p.y + static_cast<float>(tm.Height()) * tm.cellSize * std::fabs(sc.y));
+            sig.MixAll(tm.origin.x, tm.origin.y);
+            // The grid's bottom row lies at the object's place plus its origin.
+            const float low = p.y + tm.origin.y * sc.y;
+            bottom = std::min(bottom, low);
+            top = std::max(top, low + static_cast<float>(tm.Height()) * tm.cellSize * std::fabs(sc.y));
         }
     }
     ppu = std::clamp(ppu > 0 ? ppu : 16.f, 4.f, 64.f);
