@@ -1,7 +1,7 @@
 // The SDL renderer draws a scene into a plain surface: sprites where their objects are, in
 // sorting order (then scene order), mirrored by a negative scale or flipX, hidden groups left
-// out; tiles with and without pictures; UI images (nine-sliced, pressed), and texts that grow
-// with their element's scale.
+// out; a half-turned camera; tiles with and without pictures; UI images (nine-sliced, pressed),
+// and texts that grow with their element's scale.
 #include <SDL.h>
 
 #include <cstdlib>
@@ -144,6 +144,27 @@ TEST_F(SdlRendererTest, SpritesAtTheirPlaceInOrderMirroredAndHiddenGroupsLeftOut
     Obj("Main Camera")->transform().SetPosition({-5, 0, -10});
     Draw();
     EXPECT_EQ(At(100, 50), kBlue);
+}
+
+TEST_F(SdlRendererTest, AHalfTurnedCameraShowsTheWorldUpsideDownAndMirrored) {
+    Target(200, 100);
+    Load(R"([{"name": "Main Camera", "position": [0, 0, -10], "rotation": 180,
+               "components": [{"type": "Camera", "background": "#000000"}]},
+              {"name": "Left", "position": [-5, 0, 0], "components": [{"type": "SpriteRenderer", "sprite": "sprites/blue"}]},
+              {"name": "Arrow", "position": [5, 3, 0], "components": [{"type": "SpriteRenderer", "sprite": "sprites/arrow"}]}])");
+    Draw();
+    EXPECT_EQ(At(150, 50), kBlue) << "what is left of the camera shows on the right";
+    EXPECT_EQ(At(50, 50), kBlack);
+    EXPECT_EQ(At(53, 80), kRed) << "what is up and right shows down and left, facing the other way";
+    EXPECT_EQ(At(47, 80), kGreen);
+    EXPECT_EQ(At(150, 20), kBlack);
+
+    // Turned back, the world is upright again.
+    Obj("Main Camera")->transform().SetRotation(0);
+    Draw();
+    EXPECT_EQ(At(50, 50), kBlue);
+    EXPECT_EQ(At(147, 20), kRed);
+    EXPECT_EQ(At(153, 20), kGreen);
 }
 
 TEST_F(SdlRendererTest, TilesFromTheirSpritesOrAPlainBlock) {
