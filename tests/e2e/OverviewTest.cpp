@@ -46,8 +46,15 @@ TEST(Overview, DrawsTheWholeChapterWithHiddenObjectsAndDeathLinesOutlined) {
     EXPECT_EQ(s->w, 36 * 16);
     EXPECT_GT(s->h, 30 * 16);
     EXPECT_GT(Count(s, 255, 0, 255), 0) << "the goal flag in the switched-off third map is outlined";
-    EXPECT_GT(Count(s, 255, 40, 40), 0) << "the pit's DeathLine is outlined";
     SDL_FreeSurface(s);
+    // The tower has no pit; chapter one's pits have their DeathLines.
+    fs::path one = work.Path() / "one.png";
+    ASSERT_EQ(RunOverview("--overview SceneOne \"" + one.string() + "\"", work.Path() / "err"), 0)
+        << datatest::ReadText(work.Path() / "err");
+    SDL_Surface* pits = IMG_Load(one.string().c_str());
+    ASSERT_NE(pits, nullptr) << IMG_GetError();
+    EXPECT_GT(Count(pits, 255, 40, 40), 0) << "a pit's DeathLine is outlined";
+    SDL_FreeSurface(pits);
 }
 
 TEST(Overview, BadArgumentsExitTwoWithAMessage) {

@@ -1,7 +1,7 @@
 // The SDL renderer draws a scene into a plain surface: sprites where their objects are, in
 // sorting order (then scene order), mirrored by a negative scale or flipX, hidden groups left
-// out; tiles with and without pictures; UI images (nine-sliced, pressed), and texts that grow
-// with their element's scale.
+// out; a half-turned camera; tiles with and without pictures; UI images (nine-sliced, pressed),
+// and texts that grow with their element's scale.
 #include <SDL.h>
 
 #include <cstdlib>
@@ -147,6 +147,27 @@ TEST_F(SdlRendererTest, SpritesAtTheirPlaceInOrderMirroredAndHiddenGroupsLeftOut
     EXPECT_EQ(At(100, 50), kBlue);
 }
 
+TEST_F(SdlRendererTest, AHalfTurnedCameraShowsTheWorldUpsideDownAndMirrored) {
+    Target(200, 100);
+    Load(R"([{"name": "Main Camera", "position": [0, 0, -10], "rotation": 180,
+               "components": [{"type": "Camera", "background": "#000000"}]},
+              {"name": "Left", "position": [-5, 0, 0], "components": [{"type": "SpriteRenderer", "sprite": "sprites/blue"}]},
+              {"name": "Arrow", "position": [5, 3, 0], "components": [{"type": "SpriteRenderer", "sprite": "sprites/arrow"}]}])");
+    Draw();
+    EXPECT_EQ(At(150, 50), kBlue) << "what is left of the camera shows on the right";
+    EXPECT_EQ(At(50, 50), kBlack);
+    EXPECT_EQ(At(53, 80), kRed) << "what is up and right shows down and left, facing the other way";
+    EXPECT_EQ(At(47, 80), kGreen);
+    EXPECT_EQ(At(150, 20), kBlack);
+
+    // Turned back, the world is upright again.
+    Obj("Main Camera")->transform().SetRotation(0);
+    Draw();
+    EXPECT_EQ(At(50, 50), kBlue);
+    EXPECT_EQ(At(147, 20), kRed);
+    EXPECT_EQ(At(153, 20), kGreen);
+}
+
 TEST_F(SdlRendererTest, TilesFromTheirSpritesOrAPlainBlock) {
     Target(200, 100);
     // Bottom-left corner at (-2, -1); the top row is listed first.
@@ -235,6 +256,22 @@ TEST(SdlTextFaces, CjkTextPicksTheCjkFace) {
     } cases[] = {{"Trapline 12", false}, {"Größe", false}, {"Привет", false}, {"你好", true},
                  {"Score: 分数", true},   {"スコア", true}, {"점수", true},     {"", false}};
     for (const Case& c : cases) EXPECT_EQ(engine::TextRenderer::NeedsCjk(c.text), c.cjk) << c.text;
+}
+
+TEST_F(SdlRendererTest, ATileLayerStandsAtItsOriginWholeRowsIncluded) {
+    Target(200, 100);
+    // The object at (0, 1), the grid's bottom-left corner two units left of it and two below.
+    Load(std::string("[") + kCamera + R"(,
+      {"name": "Tiles", "position": [0, 1, 0],
+       "components": [{"type": "Tilemap", "rows": ["RR", "BB"], "origin": [-2, -2],
+                       "tiles": {"R": "sprites/red", "B": "sprites/blue"}}]}
+    ])");
+    Draw();
+    EXPECT_EQ(At(85, 55), kBlue);  // bottom row: world (-1.5, -0.5)
+    EXPECT_EQ(At(95, 55), kBlue);
+    EXPECT_EQ(At(85, 45), kRed);   // top row: world (-1.5, 0.5)
+    EXPECT_EQ(At(85, 35), kBlack);  // above the grid, where the object's own place would put it
+    EXPECT_EQ(At(105, 55), kBlack);
 }
 
 TEST_F(SdlRendererTest, StillFramesAreNotDrawnAgainAndChangedLayersAre) {

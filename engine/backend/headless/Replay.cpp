@@ -40,8 +40,14 @@ std::optional<Replay> Replay::Parse(const std::string& text, std::string* error)
         std::vector<std::string> w;
         for (std::string t; ls >> t;) w.push_back(t);
         if (w.empty()) continue;
+        if (w[0] == "then") {
+            if (w.size() != 2) return fail("expected: then SCENE");
+            r.scenes_.push_back(w[1]);
+            continue;
+        }
         ReplayLine l;
         l.sourceLine = n;
+        l.part = static_cast<int>(r.scenes_.size());
         if (!ParseLong(w[0], l.frame) || l.frame < 0) return fail("\"" + w[0] + "\" is not a frame number");
         if (w.size() < 2) return fail("missing the input after the frame number");
         const std::string& verb = w[1];
@@ -70,7 +76,8 @@ std::optional<Replay> Replay::Parse(const std::string& text, std::string* error)
         }
         r.lines_.push_back(std::move(l));
     }
-    std::stable_sort(r.lines_.begin(), r.lines_.end(), [](auto& a, auto& b) { return a.frame < b.frame; });
+    std::stable_sort(r.lines_.begin(), r.lines_.end(),
+                     [](auto& a, auto& b) { return a.part != b.part ? a.part < b.part : a.frame < b.frame; });
     return r;
 }
 
@@ -163,8 +170,19 @@ bool PressField(Engine& e, const std::string& typeDotField, std::string* why) {
 
 void Replay::Apply(Engine& e, long frame) {
     static long fingerIds = 1000000;
-    while (next_ < lines_.size() && lines_[next_].frame < frame) ++next_;
-    while (next_ < lines_.size() && lines_[next_].frame == frame) {
+    // The next part starts when its scene has just been loaded.
+    const std::string& scene = e.SceneName();
+    const bool newScene = !started_ || scene != lastScene_;
+    started_ = true;
+    lastScene_ = scene;
+    if (newScene && part_ < static_cast<int>(scenes_.size()) && scene == scenes_[part_]) {
+        ++part_;
+        partStart_ = frame;
+    }
+    auto due = [&](const ReplayLine& l) { return l.frame + partStart_; };
+    while (next_ < lines_.size() && (lines_[next_].part < part_ || (lines_[next_].part == part_ && due(lines_[next_]) < frame)))
+        ++next_;
+    while (next_ < lines_.size() && lines_[next_].part == part_ && due(lines_[next_]) == frame) {
         const ReplayLine& l = lines_[next_++];
         if (Session* session = Session::Of(e)) {
             const std::string text = Format(l);

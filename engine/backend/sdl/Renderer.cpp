@@ -554,6 +554,7 @@ Renderer::Renderer(SDL_Renderer* r)
 Renderer::~Renderer() {
     static_.reset();
     text_.reset();
+    if (turnTarget_) SDL_DestroyTexture(turnTarget_);
     for (auto& [k, t] : textures_)
         if (t) SDL_DestroyTexture(t);
 }
@@ -821,8 +822,11 @@ size_t Renderer::PrepareStatic(Frame& f) {
                 sig.Mix(k.data(), k.size());
                 sig.Mix(ref.name.data(), ref.name.size());
             }
-            bottom = std::min(bottom, p.y);
-            top = std::max(top, p.y + static_cast<float>(tm.Height()) * tm.cellSize * std::fabs(sc.y));
+            sig.MixAll(tm.origin.x, tm.origin.y);
+            // The grid's bottom row lies at the object's place plus its origin.
+            const float low = p.y + tm.origin.y * sc.y;
+            bottom = std::min(bottom, low);
+            top = std::max(top, low + static_cast<float>(tm.Height()) * tm.cellSize * std::fabs(sc.y));
         }
     }
     ppu = std::clamp(ppu > 0 ? ppu : 16.f, 4.f, 64.f);
@@ -854,11 +858,48 @@ size_t Renderer::PrepareStatic(Frame& f) {
     return n;
 }
 
+SDL_Texture* Renderer::TurnTarget(int w, int h) {
+    if (turnTarget_ && turnW_ == w && turnH_ == h) return turnTarget_;
+    if (turnTarget_) SDL_DestroyTexture(turnTarget_);
+    turnTarget_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (turnTarget_) SDL_SetTextureBlendMode(turnTarget_, SDL_BLENDMODE_NONE);
+    turnW_ = w;
+    turnH_ = h;
+    return turnTarget_;
+}
+
 bool Renderer::Draw(Engine& e) { return Render(e, true); }
 bool Renderer::DrawIfChanged(Engine& e) { return Render(e, false); }
 
 void Renderer::Frame::RunAll(size_t staticCount, StaticLayers& st) {
     SDL_Color bg = ToSdl(cam ? cam->background : Color{0.1f, 0.1f, 0.12f, 1});
+
+    // A turned camera: the world is drawn unturned into a picture of its own, which is then laid
+    // on the screen turned the other way (a half turn shows the world upside down and mirrored).
+    // Any other turn needs a square picture as wide as the screen's diagonal so the corners are
+    // filled. Where the renderer cannot draw into a picture the world is drawn unturned.
+    const View screenView = view;
+    SDL_Texture* screenTarget = nullptr;
+    bool turned = false;
+    float turn = cam ? std::fmod(cam->transform().rotation(), 360.f) : 0.f;
+    if (turn < 0) turn += 360.f;
+    if (turn > 0.01f && turn < 359.99f) {
+        const bool halfTurn = std::abs(turn - 180.f) < 0.01f;
+        const int side = static_cast<int>(std::ceil(std::hypot(static_cast<float>(view.w), static_cast<float>(view.h))));
+        const int tw = halfTurn ? view.w : side, th = halfTurn ? view.h : side;
+        if (record) {
+            MixAll('T', turn, tw, th);
+            turned = true;
+        } else if (SDL_Texture* picture = R.TurnTarget(tw, th)) {
+            screenTarget = SDL_GetRenderTarget(r);
+            turned = SDL_SetRenderTarget(r, picture) == 0;
+        }
+        if (turned) {
+            view.w = tw;
+            view.h = th;
+        }
+    }
+
     if (record) {
         MixAll('C', bg.r, bg.g, bg.b, view.w, view.h);
     } else {
@@ -874,6 +915,20 @@ void Renderer::Frame::RunAll(size_t staticCount, StaticLayers& st) {
             case Kind::Tiles: DrawTiles(*static_cast<Tilemap*>(it.c), it.offset); break;
             case Kind::Particles: DrawParticles(*static_cast<ParticleSystem*>(it.c)); break;
             case Kind::Background: DrawBackground(*static_cast<BackgroundLayer*>(it.c), it.offset); break;
+        }
+    }
+
+    if (turned) {
+        view = screenView;
+        if (!record) {
+            SDL_SetRenderTarget(r, screenTarget);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
+            SDL_RenderClear(r);
+            const SDL_FRect d{(static_cast<float>(view.w) - static_cast<float>(R.turnW_)) * 0.5f,
+                              (static_cast<float>(view.h) - static_cast<float>(R.turnH_)) * 0.5f,
+                              static_cast<float>(R.turnW_), static_cast<float>(R.turnH_)};
+            SDL_RenderCopyExF(r, R.turnTarget_, nullptr, &d, turn, nullptr, SDL_FLIP_NONE);
         }
     }
 

@@ -2,6 +2,7 @@
 // layers, tiles, sprites and particles together, by sorting order and then scene order), then the
 // on-screen touch controls, then the UI canvases in their order. It draws into the SDL_Renderer's
 // current target, a window or a plain surface, so tests and screenshots need no window loop.
+// A main camera turned about z shows the world turned the other way (a half turn: upside down).
 #pragma once
 #include <functional>
 #include <memory>
@@ -79,6 +80,10 @@ private:
     std::unique_ptr<StaticLayers> static_;
     uint64_t lastFrame_ = 0;
     bool hasLastFrame_ = false;
+    // The world's picture under a turned camera, made on first use and kept while its size holds.
+    SDL_Texture* TurnTarget(int w, int h);
+    SDL_Texture* turnTarget_ = nullptr;
+    int turnW_ = 0, turnH_ = 0;
 };
 
 }  // namespace engine
