@@ -91,9 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Sections, ChapterTwoTakeOff,
 // A trap tour: one replay springs the section's traps one after another and dies by each; the
 // section's dump after every respawn equals the one taken on entering it. Objects that move on
 // their own (monsters, bees, the shooter) are compared by their active flags only: they walk
-// from the scene's start and again from each reset. Coins spin and a hidden monster keeps the
-// frame it was hidden on, so their frames are left out.
-// Checkpoint objects go for good once touched.
+// from the scene's start and again from each reset. Checkpoint objects go for good once touched.
 struct TourStop {
     long frame;
     int deaths;     // deaths so far
@@ -107,7 +105,6 @@ struct TrapTour {
     const char* replay;
     std::vector<std::string> section;   // path prefixes of what a respawn must put back
     std::vector<std::string> moving;    // paths compared by active flags only
-    std::vector<std::string> spinning;  // paths compared without the animation frame shown
     std::vector<std::string> oneTime;   // checkpoint objects, left out
     std::vector<TourStop> stops;
 };
@@ -123,7 +120,6 @@ json Comparable(const json& section, const TrapTour& t) {
         };
         if (under(t.oneTime)) continue;
         if (under(t.moving)) o.erase("position"), o.erase("sprite");
-        if (under(t.spinning)) o.erase("sprite");
         out.push_back(o);
     }
     return out;
@@ -164,25 +160,22 @@ INSTANTIATE_TEST_SUITE_P(
                  // Not the container: the shooter keeps firing into it after every respawn.
                  {kMap + "ResetObject/"},
                  {kMap + "ResetObject/snake1", kMap + "ResetObject/flappy"},
-                 {kMap + "ResetObject/coin", kMap + "ResetObject/spriteone"},
                  {kMap + "ResetObject/FlagNodeTwo"},
                  // the missile; back at the start; the three coins taken; the knife; back again
                  {{300, 1, 0, false}, {650, 1, 0, true}, {1400, 1, 3, false}, {1800, 2, 0, true}}},
         TrapTour{"SectionTwo", kNodeTwo, "chapter2_tour_two.replay",
                  {kMap + "ResetObjectTwo/", "PlayingTwo/MapManager"},
                  {kMap + "ResetObjectTwo/zhu1", kMap + "ResetObjectTwo/snake2", kMap + "ResetObjectTwo/bee1"},
-                 {kMap + "ResetObjectTwo/coin"},
                  {kMap + "ResetObjectTwo/MushroomNodeTwo", kMap + "ResetObjectTwo/FlagNodeThree"},
                  // the pillar; back at x 31; the knife; back at x 42, past the mushroom
                  {{250, 1, 0, false}, {550, 1, 0, true}, {1295, 1, 3, false}, {1650, 2, 0, true}}},
         TrapTour{"SectionThree", kNodeThree, "chapter2_tour_three.replay",
                  {kMap + "ResetObjectThree/", "PlayingTwo/Grid/TilemapTwo", "PlayingTwo/MapManager"},
                  {kMap + "ResetObjectThree/slime2", kMap + "ResetObjectThree/bee2"},
-                 {},
                  {kMap + "ResetObjectThree/FlagNodeThreeAgain"},
                  // the brick cannon's ball; back at x 76; the thorns; back at x 101; the timed shell
-                 {{400, 1, 0, false}, {750, 1, 0, true}, {1590, 2, 0, false}, {1900, 2, 0, true},
-                  {2800, 3, 0, false}, {3100, 3, 0, true}}}),
+                 {{400, 1, 0, false}, {750, 1, 0, true}, {1620, 2, 0, false}, {1900, 2, 0, true},
+                  {2830, 3, 0, false}, {3100, 3, 0, true}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
