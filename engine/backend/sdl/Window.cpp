@@ -15,6 +15,7 @@
 #include "engine/backend/sdl/InputRecorder.h"
 #include "engine/backend/sdl/MixerAudio.h"
 #include "engine/backend/sdl/Renderer.h"
+#include "engine/backend/sdl/SavingNotice.h"
 #include "engine/backend/sdl/SdlInput.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
@@ -62,17 +63,23 @@ std::string SavePng(SDL_Renderer* r, const std::string& file) {
 
 int RunWindowed(const RunOptions& o) {
     RegisterSdlTypes();
+    if (std::string bad = OutputOptionProblem(o); !bad.empty()) {
+        std::cerr << "cannot write " << bad << "\n";
+        return 2;
+    }
     std::optional<Replay> replay;
     if (!LoadReplayOption(o, replay)) return 2;
 
     Engine engine(ConfigFor(o, false));
-    // The log goes to the terminal and to a file: the one asked for, else one in the data folder.
+    // The log goes to the terminal and to a file: the one asked for, else one in the data folder
+    // (none when the data folder cannot be used: nothing is written outside it).
     std::filesystem::path logFile = o.log.empty() ? engine.data().Root() / "trapline.log" : std::filesystem::path(o.log);
-    if (o.log.empty()) {
+    const bool logToFile = !o.log.empty() || engine.data().Usable();
+    if (o.log.empty() && logToFile) {
         std::error_code ec;
         std::filesystem::remove(logFile, ec);  // one run's log at a time
     }
-    if (!Log::SetFile(logFile)) {
+    if (logToFile && !Log::SetFile(logFile)) {
         std::cerr << "cannot write the log file " << logFile.string() << "\n";
         if (!o.log.empty()) return 2;
     }
@@ -154,11 +161,16 @@ int RunWindowed(const RunOptions& o) {
     auto afterFrame = [&](long f) {
         if (recorder.isOpen()) recorder.AfterFrame(f);
     };
+    bool screenshotFailed = false;
     auto screenshot = [&] {
         if (o.screenshot.empty()) return;
         std::string err = SavePng(sdl.renderer, o.screenshot);
-        if (!err.empty()) std::cerr << "cannot write the screenshot " << o.screenshot << ": " << err << "\n";
+        if (!err.empty()) {
+            std::cerr << "cannot write the screenshot " << o.screenshot << ": " << err << "\n";
+            screenshotFailed = true;
+        }
     };
+    SavingNotice notice(!engine.data().Usable());
 
     bool fullscreen = o.fullscreen;
     bool wasActive = true;
@@ -186,6 +198,7 @@ int RunWindowed(const RunOptions& o) {
         if (quit) {
             // The last frame drawn was presented already: draw it again to read it back.
             renderer.Draw(engine);
+            notice.Draw(sdl.renderer, renderer.text());
             screenshot();
             break;
         }
@@ -197,6 +210,7 @@ int RunWindowed(const RunOptions& o) {
         bool last = engine.QuitRequested() || (o.frames >= 0 && clock.framesRun() >= o.frames);
         double drawStart = Now();
         renderer.Draw(engine);
+        notice.Draw(sdl.renderer, renderer.text());
         drawTotal += Now() - drawStart;
         if (last) screenshot();
         SDL_RenderPresent(sdl.renderer);
@@ -217,7 +231,7 @@ int RunWindowed(const RunOptions& o) {
                     1000.0 * loopTotal / static_cast<double>(drawn), 1000.0 * drawTotal / static_cast<double>(drawn),
                     info.name ? info.name : "?", vsync ? ", vsync" : "");
     Log::SetFile({});
-    return 0;
+    return screenshotFailed ? 2 : 0;
 }
 
 }  // namespace engine
