@@ -78,8 +78,7 @@ loop() {
   for ((run = 1; run <= count; ++run)); do
     # Two runs in three die in the first pit; the third runs the route past the flags.
     if ((run % 3)); then scene=SceneOne replay="$die"; else scene=RouteOne replay="$route"; fi
-    "$game" --headless --scene "$scene" --frames 1000000 --data-dir "$data" --replay "$replay" \
-      --log "$dir/run.log" >/dev/null 2>&1 &
+    "$game" --headless --scene "$scene" --frames 1000000 --data-dir "$data" --replay "$replay" >/dev/null 2>&1 &
     pid=$!
     # Dying in the pit costs a few milliseconds of wall time, so half a second holds many saves.
     sleep "$(printf '0.%03d' $((RANDOM % 500)))"

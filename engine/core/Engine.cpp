@@ -473,19 +473,22 @@ void Engine::LoadSceneFromJson(const Json& scene, const std::string& name, const
         list = &*it;
     }
     if (!list->is_array()) throw ContentError(file + ": \"objects\" must be a list");
+    // Read before the old scene goes, so a bad value leaves it standing.
+    Vec2 gravity = physics_->DefaultGravity();
+    if (scene.is_object() && scene.contains("gravity")) {
+        LoadContext tmp(*this, file);
+        try {
+            fields::Read(scene["gravity"], gravity, tmp);
+        } catch (const std::exception& ex) {
+            throw ContentError(file + ": \"gravity\": " + ex.what());
+        }
+    }
     UnloadScene();
     // Drop everything the old scene left queued.
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](auto& r) { return !r; }),
                         pendingStart_.end());
     sceneName_ = name;
-    if (scene.is_object() && scene.contains("gravity")) {
-        Vec2 g;
-        LoadContext tmp(*this, file);
-        fields::Read(scene["gravity"], g, tmp);
-        physics_->SetGravity(g);
-    } else {
-        physics_->SetGravity(physics_->DefaultGravity());
-    }
+    physics_->SetGravity(gravity);
     LoadContext ctx(*this, file);
     auto doc = std::make_shared<const Json>(*list);
     ++loading_;

@@ -263,6 +263,9 @@ TEST_F(LoaderTest, DamagedContentIsALoadErrorNotACrash) {
         {R"([{"name": "A", "scale": [1e30, 1]}])", {"Bad.json", "object \"A\"", "between"}},
         {"[" + nested + "]", {"Bad.json", "nested more than"}},
         {"[" + objects + "]", {"Bad.json", "object \"N/N", "nested more than 64"}},
+        // Found by the scene fuzz target: the scene's own gravity is checked like any field.
+        {R"({"gravity": "down", "objects": []})", {"Bad.json", "\"gravity\"", "[x, y]"}},
+        {R"({"gravity": [0, 1e39], "objects": []})", {"Bad.json", "\"gravity\""}},
     };
     for (const Case& c : cases) {
         std::string message;

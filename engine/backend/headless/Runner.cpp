@@ -237,7 +237,7 @@ int RunHeadless(const RunOptions& o) {
     auto count = [&](long frame) {
         long n = 0;
         engine.ForEachObject([&](GameObject*) { ++n; });
-        counts << frame << ' ' << n << '\n' << std::flush;
+        counts << frame << ' ' << n << ' ' << engine.SceneName() << '\n' << std::flush;
     };
     long f = 0;
     for (; f < o.frames && !engine.QuitRequested(); ++f) {

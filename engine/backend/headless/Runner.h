@@ -25,8 +25,8 @@ struct RunOptions {
     bool fullscreen = false;
     int width = 960, height = 540;
     std::string exeDir;
-    // Headless only: after every countEvery frames (and after the last), a line "FRAME OBJECTS"
-    // with the number of live scene objects is added to this file.
+    // Headless only: after every countEvery frames (and after the last), a line
+    // "FRAME OBJECTS SCENE" with the number of live scene objects is added to this file.
     std::string counts;
     long countEvery = 600;
 };
