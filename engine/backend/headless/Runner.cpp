@@ -4,9 +4,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include <unistd.h>
-#include <iostream>
 
 #include "engine/backend/headless/Replay.h"
 #include "engine/core/Engine.h"
