@@ -94,8 +94,11 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
                           const std::shared_ptr<const Json>& doc) {
     if (!node.is_object()) ctx.Fail("an object entry must be a JSON object");
     std::string saved = ctx.entry;
-    std::string name = node.value("name", std::string());
+    const auto nameAt = node.find("name");
+    const bool nameIsText = nameAt == node.end() || nameAt->is_string();
+    std::string name = nameAt != node.end() && nameIsText ? nameAt->get<std::string>() : std::string();
     ctx.entry = "object \"" + (parent ? parent->Path() + "/" : std::string()) + name + "\"";
+    if (!nameIsText) ctx.Fail("\"name\" must be a text");
     for (auto it = node.begin(); it != node.end(); ++it)
         if (!ObjectKeys().count(it.key())) ctx.Fail("unknown key \"" + it.key() + "\"");
 
