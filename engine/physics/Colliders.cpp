@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
@@ -12,6 +13,29 @@
 namespace engine {
 
 using namespace physics_detail;
+
+namespace {
+// Box2D aborts on a polygon it cannot make: fewer than three points once those closer than half
+// its slop are welded, or all of them on one line. Such a shape (a box of no width, a scale of
+// zero, a flat outline) has no area to collide with, so none is made: true when it has some.
+bool HasArea(const b2Vec2* v, int n) {
+    constexpr float weld = 0.25f * b2_linearSlop * b2_linearSlop;
+    std::vector<b2Vec2> kept;
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y)) return false;
+        bool apart = true;
+        for (const b2Vec2& k : kept) apart = apart && b2DistanceSquared(v[i], k) >= weld;
+        if (apart) kept.push_back(v[i]);
+    }
+    // Some three of them must span a triangle of real size.
+    const float least = b2_linearSlop * b2_linearSlop;
+    for (size_t a = 0; a < kept.size(); ++a)
+        for (size_t b = a + 1; b < kept.size(); ++b)
+            for (size_t c = b + 1; c < kept.size(); ++c)
+                if (std::abs(b2Cross(kept[b] - kept[a], kept[c] - kept[a])) * 0.5f > least) return true;
+    return false;
+}
+}  // namespace
 
 Collider2D::~Collider2D() {
     // A collider whose content failed to load is destroyed before it was ever attached.
@@ -133,6 +157,7 @@ void BoxCollider2D::AddShapes(b2Body* body, const Affine& m) {
         Vec3 p = m.Apply(Vec3(corners[flip ? 3 - i : i] + offset));
         v[i] = {p.x, p.y};
     }
+    if (!HasArea(v, 4)) return;
     s.Set(v, 4);
     AddFixture(body, s);
 }
@@ -168,6 +193,7 @@ void PolygonCollider2D::AddShapes(b2Body* body, const Affine& m) {
         Vec3 q = m.Apply(Vec3(p + offset));
         v.push_back({q.x, q.y});
     }
+    if (!HasArea(v.data(), static_cast<int>(v.size()))) return;
     b2PolygonShape s;
     s.Set(v.data(), static_cast<int>(v.size()));
     AddFixture(body, s);
@@ -214,6 +240,13 @@ void TilemapCollider2D::AddShapes(b2Body* body, const Affine& m) {
             Vec3 q = m.Apply(Vec3(p * map->cellSize));
             v.push_back({q.x, q.y});
         }
+        // Box2D aborts on a loop whose neighbouring points lie within its slop (cells or a
+        // scale too small): such an outline has nothing to meet and is left out.
+        bool apart = v.size() >= 3;
+        for (size_t i = 0; apart && i < v.size(); ++i)
+            apart = std::isfinite(v[i].x) && std::isfinite(v[i].y) &&
+                    b2DistanceSquared(v[i], v[(i + 1) % v.size()]) > b2_linearSlop * b2_linearSlop;
+        if (!apart) continue;
         b2ChainShape chain;
         chain.CreateLoop(v.data(), static_cast<int>(v.size()));
         AddFixture(body, chain);
