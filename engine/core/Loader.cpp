@@ -98,7 +98,7 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
     const bool nameIsText = nameAt == node.end() || nameAt->is_string();
     std::string name = nameAt != node.end() && nameIsText ? nameAt->get<std::string>() : std::string();
     ctx.entry = "object \"" + (parent ? parent->Path() + "/" : std::string()) + name + "\"";
-    if (!nameIsText) ctx.Fail("\"name\" must be a text");
+    if (!nameIsText) ctx.Fail("\"name\" must be a string");
     for (auto it = node.begin(); it != node.end(); ++it)
         if (!ObjectKeys().count(it.key())) ctx.Fail("unknown key \"" + it.key() + "\"");
 
