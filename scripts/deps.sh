@@ -14,8 +14,9 @@ if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang-14 libclang-rt-14-dev)
 fi
 if [ "${1:-}" = "--tests" ]; then
-  # The window tests run the real game under a virtual X server.
-  packages+=(xvfb xauth)
+  # The window tests run the real game under a virtual X server; the kill test and the soak
+  # check their files with Python.
+  packages+=(xvfb xauth python3)
 fi
 
 missing=()

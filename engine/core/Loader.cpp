@@ -95,11 +95,10 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
     if (!node.is_object()) ctx.Fail("an object entry must be a JSON object");
     std::string saved = ctx.entry;
     std::string name;
-    if (auto n = node.find("name"); n != node.end()) {
-        if (!n->is_string()) ctx.Fail("\"name\" must be a string");
-        name = n->get<std::string>();
-    }
+    const auto n = node.find("name");
+    if (n != node.end() && n->is_string()) name = n->get<std::string>();
     ctx.entry = "object \"" + (parent ? parent->Path() + "/" : std::string()) + name + "\"";
+    if (n != node.end() && !n->is_string()) ctx.Fail("\"name\" must be a string");
     for (auto it = node.begin(); it != node.end(); ++it)
         if (!ObjectKeys().count(it.key())) ctx.Fail("unknown key \"" + it.key() + "\"");
 

@@ -285,6 +285,11 @@ TEST_F(LoaderTest, DamagedContentIsALoadErrorNotACrash) {
         {R"([{"name": "A", "children": [{"name": "B", "tag": 7}]}])", {"Bad.json", "object \"A/B\""}},
         {"[" + nested + "]", {"Bad.json", "nested more than"}},
         {"[" + objects + "]", {"Bad.json", "object \"N/N", "nested more than 64"}},
+        // Found by the scene fuzz target: the scene's own gravity is checked like any field.
+        {R"({"gravity": "down", "objects": []})", {"Bad.json", "\"gravity\"", "[x, y]"}},
+        {R"({"gravity": [0, 1e39], "objects": []})", {"Bad.json", "\"gravity\""}},
+        {R"([{"name": []}])", {"Bad.json", "\"name\" must be a string"}},
+        {R"([{"name": "A", "children": [{"name": 7}]}])", {"Bad.json", "object \"A/\"", "\"name\" must be a string"}},
     };
     for (const Case& c : cases) {
         std::string message;

@@ -411,21 +411,42 @@ TEST_F(PhysicsTest, BodiesAndCollidersBelowAMovingBodyFollowIt) {
 
 }  // namespace
 
-// Shapes Box2D cannot make (it would abort the game) are left out; the rest of the object works.
-TEST_F(PhysicsTest, ShapesThatCannotBeMadeAreLeftOut) {
+namespace {
+
+// Shapes with no area (a box of no width, a scale of zero, a flat outline, cells too small)
+// make no fixture instead of tripping the physics library's assertions; the rest of the scene
+// simulates on. The first was found by the scene fuzz target.
+TEST_F(PhysicsTest, ShapesWithoutAreaMakeNoFixtureAndNothingAborts) {
     Load(R"([
-      {"name": "Flat", "position": [0, 0, 0], "components": [{"type": "BoxCollider2D", "size": [0, 1]}]},
-      {"name": "Squashed", "scale": [0, 1, 1], "components": [{"type": "BoxCollider2D", "size": [1, 1]}]},
+      {"name": "Thin", "components": [{"type": "BoxCollider2D", "size": [0, 1]}]},
+      {"name": "Flat", "scale": [0, 1], "components": [{"type": "Rigidbody2D"}, {"type": "BoxCollider2D"}]},
       {"name": "Line", "components": [{"type": "PolygonCollider2D", "points": [[0, 0], [1, 1], [2, 2]]}]},
-      {"name": "Crumb", "components": [
-        {"type": "Tilemap", "rows": ["##", "##"], "tiles": {"#": "sprites/blocks#stone"}, "cellSize": 0.001},
-        {"type": "TilemapCollider2D"}]},
-      {"name": "Good", "position": [5, 0, 0], "components": [{"type": "BoxCollider2D", "size": [1, 1]}]},
-      {"name": "Crate", "position": [0, 3, 0], "components": [
-        {"type": "Rigidbody2D"}, {"type": "BoxCollider2D", "size": [0, 0]}]}
+      {"name": "Dust", "components": [{"type": "Tilemap", "rows": ["##"], "cellSize": 0.001},
+                                      {"type": "TilemapCollider2D"}]},
+      {"name": "Crate", "position": [5, 0], "components": [{"type": "Rigidbody2D"}, {"type": "BoxCollider2D"}]}
     ])");
-    Frames(10, kStep);
-    EXPECT_NE(E().physics().OverlapCircle({5, 0}, 0.1f, engine::LayerMask{~0u}), nullptr);
-    EXPECT_EQ(E().physics().OverlapCircle({0, 0}, 0.2f, engine::LayerMask{~0u}), nullptr);
-    EXPECT_FALSE(Obj("Crumb")->GetComponent<engine::Tilemap>()->ClearAt({1e30f, 0}));
+    Frames(30, kStep);
+    for (const char* name : {"Thin", "Flat", "Line", "Dust"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(Obj(name)->GetComponent<engine::Collider2D>()->fixtures().empty());
+    }
+    EXPECT_EQ(Obj("Crate")->GetComponent<engine::Collider2D>()->fixtures().size(), 1u);
+    EXPECT_LT(Pos("Crate").y, -0.5f);  // falls as ever
+
+    // A box squeezed to nothing at run time, when its shapes are made again, has none; back at
+    // its size it has its own again.
+    engine::Collider2D* crate = Obj("Crate")->GetComponent<engine::Collider2D>();
+    auto remake = [&] {
+        crate->SetEnabled(false);
+        crate->SetEnabled(true);
+        Frames(2, kStep);
+    };
+    Obj("Crate")->transform().SetLocalScale({0, 1, 1});
+    remake();
+    EXPECT_TRUE(crate->fixtures().empty());
+    Obj("Crate")->transform().SetLocalScale({1, 1, 1});
+    remake();
+    EXPECT_EQ(crate->fixtures().size(), 1u);
 }
+
+}  // namespace

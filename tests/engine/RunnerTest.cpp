@@ -207,12 +207,28 @@ TEST_F(RunnerTest, BinaryRejectsBadInputWithExitCodeTwo) {
         {"--headless --scene NoSuchScene", {"NoSuchScene", "known scenes:", "Demo"}},
         {"--headless --scene Demo --dump " + Quote(dir_.Path() / "no-folder" / "out.json"), {"no-folder", "dump"}},
         {"--headless --scene Demo --log " + Quote(dir_.Path() / "no-folder" / "log.txt"), {"no-folder", "log"}},
+        {"--headless --scene Demo --dump " + Quote(dir_.Path()), {"--dump", "is a folder"}},
+        {"--headless --scene Demo --counts " + Quote(dir_.Path() / "no-folder" / "c.txt"), {"--counts", "no-folder"}},
+        {"--headless --scene Demo --count-every 0", {"--count-every", "\"0\""}},
     };
     for (const Case& c : cases) {
         RunResult r = RunTrapline(c.args + " --frames 1 " + DataDirArg());
         EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
         for (const std::string& s : c.said) EXPECT_NE(r.output.find(s), std::string::npos) << c.args << "\n" << r.output;
     }
+}
+
+// --counts: a line "FRAME OBJECTS SCENE" after every --count-every frames and after the last.
+TEST_F(RunnerTest, BinaryCountsTheObjectsAtIntervals) {
+    const std::filesystem::path counts = dir_.Path() / "counts.txt", out = dir_.Path() / "out.json";
+    RunResult r = RunTrapline("--headless --scene Demo --frames 25 --count-every 10 --counts " + Quote(counts) +
+                              " --dump " + Quote(out) + " " + DataDirArg());
+    ASSERT_EQ(r.code, 0) << r.output;
+    std::ifstream in(out);
+    const Json d = Json::parse(in, nullptr, false);
+    ASSERT_FALSE(d.is_discarded());
+    const std::string n = std::to_string(d["objects"].size());
+    EXPECT_EQ(datatest::ReadText(counts), "10 " + n + " Demo\n20 " + n + " Demo\n25 " + n + " Demo\n");
 }
 
 // A data folder that cannot be made: the run goes on without saving, says so once, and writes

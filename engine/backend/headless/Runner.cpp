@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include <unistd.h>
@@ -20,6 +21,7 @@ namespace engine {
 std::string UsageText() {
     return "usage: trapline [--headless] [--scene NAME] [--frames N] [--dt SECONDS] [--seed N]\n"
            "                [--data-dir DIR] [--replay FILE] [--log FILE] [--dump FILE] [--bundle FILE]\n"
+           "                [--counts FILE] [--count-every N]\n"
            "                [--record FILE] [--screenshot FILE] [--fullscreen] [--size WxH]\n"
            "       trapline --overview SCENE FILE.png   the whole world of SCENE in one picture\n";
 }
@@ -52,7 +54,7 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
             o.fullscreen = true;
         } else if (a == "--scene" || a == "--data-dir" || a == "--replay" || a == "--log" || a == "--dump" ||
                    a == "--record" || a == "--screenshot" || a == "--frames" || a == "--dt" || a == "--seed" ||
-                   a == "--size" || a == "--bundle") {
+                   a == "--size" || a == "--bundle" || a == "--counts" || a == "--count-every") {
             if (!value(v) || v.empty()) return fail("option " + a + " needs a value");
             if (a == "--scene") o.scene = v;
             if (a == "--data-dir") o.dataDir = v;
@@ -62,6 +64,12 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
             if (a == "--record") o.record = v;
             if (a == "--screenshot") o.screenshot = v;
             if (a == "--bundle") o.bundle = v;
+            if (a == "--counts") o.counts = v;
+            if (a == "--count-every") {
+                auto r = std::from_chars(v.data(), v.data() + v.size(), o.countEvery);
+                if (r.ec != std::errc() || r.ptr != v.data() + v.size() || o.countEvery < 1)
+                    return fail("--count-every takes a whole number of frames above 0, not \"" + v + "\"");
+            }
             if (a == "--frames") {
                 auto r = std::from_chars(v.data(), v.data() + v.size(), o.frames);
                 if (r.ec != std::errc() || r.ptr != v.data() + v.size() || o.frames < 0)
@@ -166,6 +174,29 @@ std::string DumpJson(Engine& e) {
     return d.dump(1, ' ', false, Json::error_handler_t::replace);
 }
 
+std::string OutputProblem(const std::string& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path path(file);
+    if (fs::is_directory(path, ec)) return "is a folder";
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (!fs::exists(folder, ec)) return "the folder " + folder.string() + " does not exist";
+    if (!fs::is_directory(folder, ec)) return folder.string() + " is not a folder";
+    if (::access(folder.c_str(), W_OK) != 0) return "the folder " + folder.string() + " is not writable";
+    return {};
+}
+
+std::string OutputOptionProblem(const RunOptions& o) {
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--dump", &o.dump}, {"--counts", &o.counts}, {"--record", &o.record}, {"--screenshot", &o.screenshot}};
+    for (const auto& [option, file] : outputs) {
+        if (file->empty()) continue;
+        std::string why = OutputProblem(*file);
+        if (!why.empty()) return std::string(option) + " " + *file + ": " + why;
+    }
+    return {};
+}
+
 EngineConfig ConfigFor(const RunOptions& o, bool headless) {
     EngineConfig cfg;
     cfg.dataDir = o.dataDir;
@@ -236,6 +267,10 @@ int RunBundle(const RunOptions& o) {
 }  // namespace
 
 int RunHeadless(const RunOptions& o) {
+    if (std::string bad = OutputOptionProblem(o); !bad.empty()) {
+        std::cerr << "cannot write " << bad << "\n";
+        return 2;
+    }
     if (!o.log.empty() && !Log::SetFile(o.log)) {
         std::cerr << "cannot write the log file " << o.log << "\n";
         return 2;
@@ -263,10 +298,26 @@ int RunHeadless(const RunOptions& o) {
         std::cerr << "cannot load scene " << o.scene << ": " << ex.what() << "\n";
         return 2;
     }
-    for (long f = 0; f < o.frames && !engine.QuitRequested(); ++f) {
+    std::ofstream counts;
+    if (!o.counts.empty()) {
+        counts.open(o.counts, std::ios::trunc);
+        if (!counts) {
+            std::cerr << "cannot write --counts " << o.counts << "\n";
+            return 2;
+        }
+    }
+    auto count = [&](long frame) {
+        long n = 0;
+        engine.ForEachObject([&](GameObject*) { ++n; });
+        counts << frame << ' ' << n << ' ' << engine.SceneName() << '\n' << std::flush;
+    };
+    long f = 0;
+    for (; f < o.frames && !engine.QuitRequested(); ++f) {
         if (replay) replay->Apply(engine, f);
         engine.Frame(o.dt);
+        if (counts.is_open() && (f + 1) % o.countEvery == 0) count(f + 1);
     }
+    if (counts.is_open() && f % o.countEvery != 0) count(f);
     if (!o.dump.empty()) {
         std::string err = WriteFileAtomic(o.dump, DumpJson(engine));
         if (!err.empty()) {

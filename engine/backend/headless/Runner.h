@@ -29,6 +29,10 @@ struct RunOptions {
     bool fullscreen = false;
     int width = 960, height = 540;
     std::string exeDir;
+    // Headless only: after every countEvery frames (and after the last), a line
+    // "FRAME OBJECTS SCENE" with the number of live scene objects is added to this file.
+    std::string counts;
+    long countEvery = 600;
 };
 
 // Parses argv; on a bad option returns nullopt and sets error to a one-line message.
@@ -43,6 +47,13 @@ EngineConfig ConfigFor(const RunOptions& o, bool headless);
 // Loads --replay when one is given. Returns false, having said why on stderr, when it cannot be
 // read or holds a bad line (the caller exits with code 2).
 bool LoadReplayOption(const RunOptions& o, std::optional<Replay>& replay);
+
+// Why the file an output option names (--dump, --record, --screenshot) cannot be written:
+// its folder is missing, is not a folder or is not writable, or the name is a folder. Empty
+// when it looks writable. Checked before the run, so a bad option fails at once.
+std::string OutputProblem(const std::string& file);
+// The first of the run's output options that cannot be written ("--dump NAME: why"), or empty.
+std::string OutputOptionProblem(const RunOptions& o);
 
 // The headless runner; returns the process exit code (2 for bad input).
 int RunHeadless(const RunOptions& o);

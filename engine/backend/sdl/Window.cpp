@@ -18,6 +18,7 @@
 #include "engine/backend/sdl/InputRecorder.h"
 #include "engine/backend/sdl/MixerAudio.h"
 #include "engine/backend/sdl/Renderer.h"
+#include "engine/backend/sdl/SavingNotice.h"
 #include "engine/backend/sdl/SdlInput.h"
 #include "engine/backend/sdl/StillFrame.h"
 #include "engine/core/Engine.h"
@@ -89,18 +90,24 @@ std::string ScreenshotPng(Renderer& renderer, Engine& e, SDL_Renderer* r) {
 
 int RunWindowed(const RunOptions& o) {
     RegisterSdlTypes();
+    if (std::string bad = OutputOptionProblem(o); !bad.empty()) {
+        std::cerr << "cannot write " << bad << "\n";
+        return 2;
+    }
     std::optional<Replay> replay;
     if (!LoadReplayOption(o, replay)) return 2;
 
     Engine engine(ConfigFor(o, false));
     Session session(engine);  // from the first scene on: what a problem report replays
-    // The log goes to the terminal and to a file: the one asked for, else one in the data folder.
+    // The log goes to the terminal and to a file: the one asked for, else one in the data folder
+    // (none when the data folder cannot be used: nothing is written outside it).
     std::filesystem::path logFile = o.log.empty() ? engine.data().Root() / "trapline.log" : std::filesystem::path(o.log);
-    if (o.log.empty()) {
+    const bool logToFile = !o.log.empty() || engine.data().Usable();
+    if (o.log.empty() && logToFile) {
         std::error_code ec;
         std::filesystem::remove(logFile, ec);  // one run's log at a time
     }
-    if (!Log::SetFile(logFile)) {
+    if (logToFile && !Log::SetFile(logFile)) {
         std::cerr << "cannot write the log file " << logFile.string() << "\n";
         if (!o.log.empty()) return 2;
     }
@@ -203,11 +210,16 @@ int RunWindowed(const RunOptions& o) {
     auto afterFrame = [&](long f) {
         if (recorder.isOpen() || recorder.tap) recorder.AfterFrame(f);
     };
+    bool screenshotFailed = false;
     auto screenshot = [&] {
         if (o.screenshot.empty()) return;
         std::string err = SavePng(sdl.renderer, o.screenshot);
-        if (!err.empty()) std::cerr << "cannot write the screenshot " << o.screenshot << ": " << err << "\n";
+        if (!err.empty()) {
+            std::cerr << "cannot write the screenshot " << o.screenshot << ": " << err << "\n";
+            screenshotFailed = true;
+        }
     };
+    SavingNotice notice(!engine.data().Usable());
 
     bool wasActive = true;
     long drawn = 0, loops = 0;
@@ -241,6 +253,7 @@ int RunWindowed(const RunOptions& o) {
         if (quit) {
             // The last frame drawn was presented already: draw it again to read it back.
             renderer.Draw(engine);
+            notice.Draw(sdl.renderer, renderer.text());
             screenshot();
             return false;
         }
@@ -268,8 +281,10 @@ int RunWindowed(const RunOptions& o) {
         bool presented = false;
         if (visible || last) {
             double drawStart = Now();
-            bool drew = last ? renderer.Draw(engine) : renderer.DrawIfChanged(engine);
+            // While the saving notice is up every frame is drawn, so it shows for its frames.
+            bool drew = last || notice.showing() ? renderer.Draw(engine) : renderer.DrawIfChanged(engine);
             if (drew) {
+                notice.Draw(sdl.renderer, renderer.text());
                 if (last) screenshot();
                 SDL_RenderPresent(sdl.renderer);
                 drawTotal += Now() - drawStart;  // SDL may hold draws back until the present
@@ -301,7 +316,7 @@ int RunWindowed(const RunOptions& o) {
                     drawn, loops, 1000.0 * loopTotal / static_cast<double>(loops),
                     1000.0 * drawTotal / static_cast<double>(drawn), info.name ? info.name : "?", vsync ? ", vsync" : "");
     Log::SetFile({});
-    return 0;
+    return screenshotFailed ? 2 : 0;
 }
 
 }  // namespace engine

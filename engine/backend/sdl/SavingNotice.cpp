@@ -1,0 +1,27 @@
+#include "engine/backend/sdl/SavingNotice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/backend/sdl/TextRenderer.h"
+
+namespace engine {
+
+void SavingNotice::Draw(SDL_Renderer* r, TextRenderer& text) {
+    if (left_ <= 0) return;
+    --left_;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(r, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    // A dark band in the upper middle, its size following the window's height, with light text.
+    const float px = std::max(12.f, static_cast<float>(h) / 30.f);
+    const float bandW = std::min(static_cast<float>(w) * 0.9f, px * 40.f), bandH = px * 2.f;
+    const SDL_FRect band{(static_cast<float>(w) - bandW) / 2.f, px * 0.6f, bandW, bandH};
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, 20, 20, 24, 225);
+    SDL_RenderFillRectF(r, &band);
+    text.Draw(kText, px, Color{1.f, 0.92f, 0.6f, 1.f}, TextRenderer::Align::Center, false, band.x, band.y, band.w,
+              band.h);
+}
+
+}  // namespace engine
