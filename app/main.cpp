@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/backend/headless/Runner.h"
+#include "engine/backend/sdl/Overview.h"
 #include "engine/backend/sdl/Window.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/backend/sdl/WebMain.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     auto exe = std::filesystem::canonical("/proc/self/exe", ec);
     if (!ec) options->exeDir = exe.parent_path().string();
+    if (!options->overviewFile.empty()) return engine::RunOverview(*options);
     return options->headless ? engine::RunHeadless(*options) : engine::RunWindowed(*options);
 #endif
 }

@@ -481,7 +481,11 @@ void Engine::LoadSceneFromJson(const Json& scene, const std::string& name, const
     if (scene.is_object() && scene.contains("gravity")) {
         Vec2 g;
         LoadContext tmp(*this, file);
-        fields::Read(scene["gravity"], g, tmp);
+        try {
+            fields::Read(scene["gravity"], g, tmp);
+        } catch (const std::exception& e) {
+            throw ContentError(file + ": \"gravity\": " + e.what());
+        }
         physics_->SetGravity(g);
     } else {
         physics_->SetGravity(physics_->DefaultGravity());
@@ -491,9 +495,13 @@ void Engine::LoadSceneFromJson(const Json& scene, const std::string& name, const
     ++loading_;
     try {
         for (const Json& node : *doc) Loader::Build(node, nullptr, ctx, doc);
-    } catch (...) {
+    } catch (const ContentError&) {
         --loading_;
         throw;
+    } catch (const std::exception& e) {
+        // Anything else the reader meets in damaged content is a content error of this file too.
+        --loading_;
+        throw ContentError(file + ": " + e.what());
     }
     --loading_;
     Loader::Finish(ctx);

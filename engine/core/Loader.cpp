@@ -94,7 +94,11 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
                           const std::shared_ptr<const Json>& doc) {
     if (!node.is_object()) ctx.Fail("an object entry must be a JSON object");
     std::string saved = ctx.entry;
-    std::string name = node.value("name", std::string());
+    std::string name;
+    if (auto n = node.find("name"); n != node.end()) {
+        if (!n->is_string()) ctx.Fail("\"name\" must be a string");
+        name = n->get<std::string>();
+    }
     ctx.entry = "object \"" + (parent ? parent->Path() + "/" : std::string()) + name + "\"";
     for (auto it = node.begin(); it != node.end(); ++it)
         if (!ObjectKeys().count(it.key())) ctx.Fail("unknown key \"" + it.key() + "\"");

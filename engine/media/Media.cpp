@@ -106,8 +106,11 @@ char Tilemap::At(int col, int row) const {
 
 bool Tilemap::ClearAt(Vec2 world) {
     Vec3 local = transform().WorldMatrix().Inverse().Apply(Vec3(world)) - Vec3(origin);
-    int col = static_cast<int>(std::floor(local.x / cellSize));
-    int rowFromBottom = static_cast<int>(std::floor(local.y / cellSize));
+    const float cx = std::floor(local.x / cellSize), cy = std::floor(local.y / cellSize);
+    // A flattened map or a point far outside it holds no tile (and no cast of an out-of-range float).
+    if (!(cellSize > 0) || !(std::fabs(cx) < 1e6f) || !(std::fabs(cy) < 1e6f)) return false;
+    int col = static_cast<int>(cx);
+    int rowFromBottom = static_cast<int>(cy);
     int row = Height() - 1 - rowFromBottom;
     if (IsEmpty(At(col, row))) return false;
     rows[row][col] = '.';

@@ -13,6 +13,55 @@ namespace engine {
 
 using namespace physics_detail;
 
+namespace {
+
+// Whether Box2D can make a polygon of these points: its hull, after welding points closer than
+// half the linear slop, must have three corners and an area above its epsilon. Box2D asserts on
+// anything less (a box of zero size, a collapsed scale, points on one line), so such a shape is
+// left out instead.
+bool UsablePolygon(const b2Vec2* v, int n) {
+    std::vector<b2Vec2> ps;
+    const float weld = 0.25f * b2_linearSlop * b2_linearSlop;
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y)) return false;
+        bool unique = true;
+        for (const b2Vec2& q : ps) unique = unique && b2DistanceSquared(v[i], q) >= weld;
+        if (unique) ps.push_back(v[i]);
+    }
+    if (ps.size() < 3) return false;
+    // Twice the hull's area, from the monotone chain.
+    std::sort(ps.begin(), ps.end(), [](b2Vec2 a, b2Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::vector<b2Vec2> hull(2 * ps.size());
+    size_t k = 0;
+    auto cross = [](b2Vec2 o, b2Vec2 a, b2Vec2 b) { return b2Cross(a - o, b - o); };
+    for (size_t i = 0; i < ps.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], ps[i]) <= 0) --k;
+        hull[k++] = ps[i];
+    }
+    for (size_t i = ps.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && cross(hull[k - 2], hull[k - 1], ps[i - 1]) <= 0) --k;
+        hull[k++] = ps[i - 1];
+    }
+    if (k < 4) return false;  // the first corner closes the chain, so three corners make k 4
+    float area2 = 0;
+    for (size_t i = 0; i + 1 < k; ++i) area2 += b2Cross(hull[i], hull[i + 1]);
+    return area2 > 100.f * b2_epsilon;
+}
+
+// Whether Box2D takes these points as a loop: three or more, each far enough from the next.
+bool UsableLoop(const std::vector<b2Vec2>& v) {
+    if (v.size() < 3) return false;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const b2Vec2& a = v[i];
+        const b2Vec2& b = v[(i + 1) % v.size()];
+        if (!std::isfinite(a.x) || !std::isfinite(a.y) || b2DistanceSquared(a, b) <= b2_linearSlop * b2_linearSlop)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 Collider2D::~Collider2D() {
     // A collider whose content failed to load is destroyed before it was ever attached.
     if (Engine::Exists() && gameObject()) Detach();
@@ -133,6 +182,7 @@ void BoxCollider2D::AddShapes(b2Body* body, const Affine& m) {
         Vec3 p = m.Apply(Vec3(corners[flip ? 3 - i : i] + offset));
         v[i] = {p.x, p.y};
     }
+    if (!UsablePolygon(v, 4)) return;
     s.Set(v, 4);
     AddFixture(body, s);
 }
@@ -168,6 +218,7 @@ void PolygonCollider2D::AddShapes(b2Body* body, const Affine& m) {
         Vec3 q = m.Apply(Vec3(p + offset));
         v.push_back({q.x, q.y});
     }
+    if (!UsablePolygon(v.data(), static_cast<int>(v.size()))) return;
     b2PolygonShape s;
     s.Set(v.data(), static_cast<int>(v.size()));
     AddFixture(body, s);
@@ -220,6 +271,7 @@ void TilemapCollider2D::AddShapes(b2Body* body, const Affine& m) {
     for (auto& loop : Outline(map->rows)) {
         std::vector<b2Vec2> v;
         for (Vec2 p : loop) v.push_back(place(p));
+        if (!UsableLoop(v)) continue;
         b2ChainShape chain;
         chain.CreateLoop(v.data(), static_cast<int>(v.size()));
         AddFixture(body, chain);

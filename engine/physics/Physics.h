@@ -133,6 +133,9 @@ public:
     void AddForce(Vec2 f);
     void AddImpulse(Vec2 j);
     void WakeUp();
+    // Puts the body to sleep: it stays where it is, gravity and all, until woken or touched.
+    void Sleep();
+    bool awake() const { return body_ && body_->IsAwake(); }
     bool simulated() const { return body_ && body_->IsEnabled(); }
     // Drawing between physics steps: the pose when the last step began and the pose it left
     // (game code always reads the simulated pose). The SDL backend blends the two by

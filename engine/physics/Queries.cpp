@@ -16,8 +16,8 @@ public:
     b2CircleShape circle;
     b2Transform xf;
     LayerMask mask;
+    static constexpr float kSlack = 1e-4f;  // well above b2TestOverlap's 10 * b2_epsilon
     bool all = false;
-    b2AABB near;  // the circle's box, a little larger than the distance test's tolerance
     std::vector<Collider2D*> found;
     bool ReportFixture(b2Fixture* f) override {
         Collider2D* c = ColliderOf(HandleOf(f));
@@ -25,13 +25,21 @@ public:
         const b2Shape* s = f->GetShape();
         const b2Transform& bodyXf = f->GetBody()->GetTransform();
         const int children = s->GetChildCount();
+        // A chain of tile outlines has many segments: skip those nowhere near the circle before
+        // the exact test, comparing in the body's own frame (a circle looks the same turned).
+        const b2ChainShape* chain = s->GetType() == b2Shape::e_chain ? static_cast<const b2ChainShape*>(s) : nullptr;
+        b2Vec2 local{0, 0};
+        float reach = 0;
+        if (chain) {
+            local = b2MulT(bodyXf, xf.p);
+            reach = circle.m_radius + chain->m_radius + kSlack;
+        }
         for (int i = 0; i < children; ++i) {
-            // A chain of tile outlines has many segments: skip those nowhere near the circle
-            // before the exact test.
-            if (children > 1) {
-                b2AABB box;
-                s->ComputeAABB(&box, bodyXf, i);
-                if (!b2TestOverlap(box, near)) continue;
+            if (chain) {
+                const b2Vec2 a = chain->m_vertices[i], b = chain->m_vertices[i + 1];
+                if (std::max(a.x, b.x) < local.x - reach || std::min(a.x, b.x) > local.x + reach ||
+                    std::max(a.y, b.y) < local.y - reach || std::min(a.y, b.y) > local.y + reach)
+                    continue;
             }
             if (b2TestOverlap(&circle, 0, s, i, xf, bodyXf)) {
                 if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
@@ -71,9 +79,6 @@ void OverlapCircleQuery(b2World& world, OverlapQuery& q, Vec2 centre, float radi
     b2AABB box;
     box.lowerBound = B(centre - Vec2{radius, radius});
     box.upperBound = B(centre + Vec2{radius, radius});
-    const float slack = 1e-4f;  // well above b2TestOverlap's 10 * b2_epsilon
-    q.near.lowerBound = box.lowerBound - b2Vec2(slack, slack);
-    q.near.upperBound = box.upperBound + b2Vec2(slack, slack);
     world.QueryAABB(&q, box);
 }
 }  // namespace

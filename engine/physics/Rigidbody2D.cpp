@@ -145,6 +145,10 @@ void Rigidbody2D::AddForce(Vec2 f) {
 void Rigidbody2D::AddImpulse(Vec2 j) {
     if (EnsureBody()) body_->ApplyLinearImpulseToCenter(B(j), true);
 }
+void Rigidbody2D::Sleep() {
+    if (body_) body_->SetAwake(false);
+}
+
 void Rigidbody2D::WakeUp() {
     if (body_) body_->SetAwake(true);
 }

@@ -12,7 +12,9 @@ namespace engine {
 
 using namespace physics_detail;
 
-Collider2D* physics_detail::ColliderOf(Handle h) { return dynamic_cast<Collider2D*>(HandleTable::Get().Find(h)); }
+// Only Collider2D::AddFixture puts a handle in a fixture, and a handle finds nothing once its
+// component is gone, so what it finds is that collider.
+Collider2D* physics_detail::ColliderOf(Handle h) { return static_cast<Collider2D*>(HandleTable::Get().Find(h)); }
 
 Physics::Physics(PhysicsHooks hooks) : hooks_(std::move(hooks)) {
     world_ = std::make_unique<b2World>(b2Vec2(0, -9.81f));

@@ -55,6 +55,7 @@ void PlayerOne::Awake() {
         return;
     }
     engine().DontDestroyOnLoad(gameObject());
+    sceneSeen_ = engine().SceneName();
     // Taken again at start; noted already here because the play panel may respawn the player
     // before this component's start, and without a checkpoint that respawn goes here.
     DefaultPosition = transform().position();
@@ -76,7 +77,62 @@ void PlayerOne::Start() {
     DefaultPosition = transform().position();
 }
 
+PlayerOne::Carried PlayerOne::CarriedAction(std::string_view scene) {
+    for (const CarriedRow& row : kCarried)
+        if (scene == row.scene) return row.action;
+    return Carried::Play;
+}
+
+void PlayerOne::FollowScene() {
+    const std::string& scene = engine().SceneName();
+    if (scene == sceneSeen_) return;
+    sceneSeen_ = scene;
+    switch (CarriedAction(scene)) {
+        case Carried::Leave: engine().Destroy(gameObject()); break;
+        case Carried::Park: Park(); break;
+        case Carried::Play: Unpark(); break;
+    }
+}
+
+void PlayerOne::Park() {
+    if (!parked_) {
+        parked_ = true;
+        CancelInvoke();  // a death on its way does not follow the player out of its chapter
+        std::vector<engine::GameObject*> stack{gameObject()};
+        while (!stack.empty()) {
+            engine::GameObject* o = stack.back();
+            stack.pop_back();
+            for (auto& c : o->components())
+                if ((dynamic_cast<engine::SpriteRenderer*>(c.get()) || dynamic_cast<engine::ParticleSystem*>(c.get())) &&
+                    c->enabled()) {
+                    c->SetEnabled(false);
+                    hidden_.push_back(c.get());
+                }
+            for (engine::GameObject* k : o->children()) stack.push_back(k);
+        }
+    }
+    // Every time: a scene load sets the world's gravity, which wakes every body.
+    if (!rb) rb = GetComponent<engine::Rigidbody2D>();
+    if (engine::Rigidbody2D* body = rb.get()) {
+        body->SetVelocity({0, 0});
+        body->Sleep();
+    }
+}
+
+void PlayerOne::Unpark() {
+    if (!parked_) return;
+    parked_ = false;
+    for (engine::Behaviour* c : hidden_)
+        if (c->alive()) c->SetEnabled(true);
+    hidden_.clear();
+    if (engine::Rigidbody2D* body = rb.get()) body->WakeUp();
+}
+
+void PlayerOne::FixedUpdate() { FollowScene(); }
+
 void PlayerOne::Update() {
+    FollowScene();
+    if (parked_) return;
     JumpExtra();
     isGround = GroundTest();
     SwitchAnim();
@@ -137,7 +193,7 @@ void PlayerOne::Pps() {
 void PlayerOne::ApplyFacing() { transform().SetLocalScale({facedircetion, 1, 1}); }
 
 void PlayerOne::OnJoystickMove(const engine::JoystickMove& move) {
-    if (move.joystickName != kJoystickName) return;
+    if (move.joystickName != kJoystickName || parked_) return;
     if (move.axis.x == 0 && move.axis.y == 0) {
         // A release keeps the speed; it only puts the facing back.
         if (facedircetion != 0) ApplyFacing();

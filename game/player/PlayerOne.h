@@ -113,6 +113,24 @@ public:
     void Start() override;
     // Every frame: keyboard jump (with last frame's ground test), ground test, animation.
     void Update() override;
+    // Every physics step, before the world steps: notices a new scene (see kCarried).
+    void FixedUpdate() override;
+
+    // What the player carried into a scene does there, by scene name; any other scene is a
+    // chapter of this player, where it plays.
+    enum class Carried { Play, Park, Leave };
+    struct CarriedRow {
+        const char* scene;
+        Carried action;
+    };
+    static constexpr CarriedRow kCarried[] = {
+        {"SceneFour", Carried::Leave},  // chapter four brings its own body: removed, never two "Player"s
+        {"Start", Carried::Park},       // title and chapter select: kept alive but hidden and still,
+        {"StartMenu", Carried::Park},   // its body asleep, instead of falling off screen for ever
+    };
+    static Carried CarriedAction(std::string_view scene);
+    // Whether the player is parked (hidden, still, deaf to controls) in a scene that is not its own.
+    bool parked() const { return parked_; }
     // When hidden or about to be destroyed: stops listening to the joystick.
     void OnDisable() override;
     // When the object is removed.
@@ -143,6 +161,14 @@ private:
     static constexpr float kShellDeathDelay = 0.8f;
     // Horizontal speed a side hit by a monster gives, away from the monster (units per second).
     static constexpr float kSideHitPush = 2.f;
+
+    std::string sceneSeen_;   // the scene this player last acted on
+    bool parked_ = false;
+    std::vector<engine::Behaviour*> hidden_;  // renderers switched off by Park, on again in Unpark
+    // Acts on a scene change: plays, parks or leaves (kCarried).
+    void FollowScene();
+    void Park();
+    void Unpark();
 
     // One step of the jump rule; `requested` is whether a jump is asked for now.
     void JumpStep(bool requested);

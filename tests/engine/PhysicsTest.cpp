@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/media/Tilemap.h"
 #include "engine/physics/Physics.h"
 #include "tests/engine/EngineTestSupport.h"
 
@@ -409,3 +410,22 @@ TEST_F(PhysicsTest, BodiesAndCollidersBelowAMovingBodyFollowIt) {
 }
 
 }  // namespace
+
+// Shapes Box2D cannot make (it would abort the game) are left out; the rest of the object works.
+TEST_F(PhysicsTest, ShapesThatCannotBeMadeAreLeftOut) {
+    Load(R"([
+      {"name": "Flat", "position": [0, 0, 0], "components": [{"type": "BoxCollider2D", "size": [0, 1]}]},
+      {"name": "Squashed", "scale": [0, 1, 1], "components": [{"type": "BoxCollider2D", "size": [1, 1]}]},
+      {"name": "Line", "components": [{"type": "PolygonCollider2D", "points": [[0, 0], [1, 1], [2, 2]]}]},
+      {"name": "Crumb", "components": [
+        {"type": "Tilemap", "rows": ["##", "##"], "tiles": {"#": "sprites/blocks#stone"}, "cellSize": 0.001},
+        {"type": "TilemapCollider2D"}]},
+      {"name": "Good", "position": [5, 0, 0], "components": [{"type": "BoxCollider2D", "size": [1, 1]}]},
+      {"name": "Crate", "position": [0, 3, 0], "components": [
+        {"type": "Rigidbody2D"}, {"type": "BoxCollider2D", "size": [0, 0]}]}
+    ])");
+    Frames(10, kStep);
+    EXPECT_NE(E().physics().OverlapCircle({5, 0}, 0.1f, engine::LayerMask{~0u}), nullptr);
+    EXPECT_EQ(E().physics().OverlapCircle({0, 0}, 0.2f, engine::LayerMask{~0u}), nullptr);
+    EXPECT_FALSE(Obj("Crumb")->GetComponent<engine::Tilemap>()->ClearAt({1e30f, 0}));
+}

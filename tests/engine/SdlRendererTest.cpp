@@ -236,4 +236,39 @@ TEST(SdlTextFaces, CjkTextPicksTheCjkFace) {
     for (const Case& c : cases) EXPECT_EQ(engine::TextRenderer::NeedsCjk(c.text), c.cjk) << c.text;
 }
 
+TEST_F(SdlRendererTest, StillFramesAreNotDrawnAgainAndChangedLayersAre) {
+    Target(200, 100);
+    Load(std::string("[") + kCamera + R"(,
+      {"name": "Ground", "position": [-2, -1, 0],
+       "components": [{"type": "Tilemap", "rows": ["RR", "RR"], "tiles": {"R": "sprites/red"}}]},
+      {"name": "Gem", "position": [5, 0, 0], "components": [{"type": "SpriteRenderer", "sprite": "sprites/blue", "sortingOrder": 5}]}
+    ])");
+    auto drawIfChanged = [&] {
+        bool drew = renderer_->DrawIfChanged(E());
+        SDL_RenderPresent(sdl_);
+        return drew;
+    };
+    ASSERT_TRUE(drawIfChanged());
+    EXPECT_EQ(At(85, 55), kRed);
+    EXPECT_EQ(At(150, 50), kBlue);
+    E().Frame(1.f / 60);
+    EXPECT_FALSE(drawIfChanged()) << "nothing moved";
+    renderer_->Invalidate();
+    EXPECT_TRUE(drawIfChanged()) << "the target lost its picture";
+
+    // A sprite moves over the still layer.
+    Obj("Gem")->transform().SetPosition({-1.5f, -0.5f, 0});
+    ASSERT_TRUE(drawIfChanged());
+    EXPECT_EQ(At(85, 55), kBlue);
+    EXPECT_EQ(At(150, 50), kBlack);
+    // The layer itself moves, then goes.
+    Obj("Ground")->transform().SetPosition({2, -1, 0});
+    ASSERT_TRUE(drawIfChanged());
+    EXPECT_EQ(At(125, 55), kRed);
+    EXPECT_EQ(At(95, 55), kBlack);
+    Obj("Ground")->SetActive(false);
+    ASSERT_TRUE(drawIfChanged());
+    EXPECT_EQ(At(125, 55), kBlack);
+}
+
 }  // namespace

@@ -15,7 +15,8 @@ namespace engine {
 std::string UsageText() {
     return "usage: trapline [--headless] [--scene NAME] [--frames N] [--dt SECONDS] [--seed N]\n"
            "                [--data-dir DIR] [--replay FILE] [--log FILE] [--dump FILE]\n"
-           "                [--record FILE] [--screenshot FILE] [--fullscreen] [--size WxH]\n";
+           "                [--record FILE] [--screenshot FILE] [--fullscreen] [--size WxH]\n"
+           "       trapline --overview SCENE FILE.png   the whole world of SCENE in one picture\n";
 }
 
 std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -35,6 +36,13 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--overview") {
+            if (i + 2 >= args.size() || args[i + 1].empty() || args[i + 2].empty())
+                return fail("--overview needs a scene and a picture file: --overview SCENE FILE.png");
+            o.overviewScene = args[++i];
+            o.overviewFile = args[++i];
+            if (o.overviewFile.size() < 4 || o.overviewFile.substr(o.overviewFile.size() - 4) != ".png")
+                return fail("--overview writes a PNG: give a file name that ends in .png");
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--scene" || a == "--data-dir" || a == "--replay" || a == "--log" || a == "--dump" ||

@@ -22,6 +22,7 @@ struct RunOptions {
     float dt = 1.f / 60.f;
     unsigned seed = 1;
     std::string dataDir, replay, log, dump, record, screenshot;
+    std::string overviewScene, overviewFile;  // --overview SCENE FILE.png
     bool fullscreen = false;
     int width = 960, height = 540;
     std::string exeDir;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "engine/backend/sdl/GameClock.h"
@@ -50,7 +51,7 @@ float LerpAngle(float a, float b, float t) {
 // A turned copy has see-through corners, so it always blends.
 char kOpaqueMark;
 
-void SetMod(SDL_Texture* t, Color c, bool upright = true) {
+void ApplyMod(SDL_Texture* t, Color c, bool upright) {
     Uint8 a = Byte(c.a);
     SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(t, a);
@@ -89,6 +90,8 @@ struct WorldItem {
 
 }  // namespace
 
+// A frame is gone through twice: first only to sum up what it would draw (every SDL call below
+// goes through `record`), then, when that differs from the last frame drawn, to draw it.
 struct Renderer::Frame {
     Renderer& R;
     Engine& e;
@@ -98,6 +101,77 @@ struct Renderer::Frame {
     float uiScale = 1;
     std::vector<WorldItem> world;
     std::vector<Canvas*> canvases;
+    Camera* cam = nullptr;
+    bool record = false;
+    uint64_t hash = 1469598103934665603ull;
+
+    void StaticPass(StaticLayers& st, const std::vector<WorldItem>& items, size_t count);
+    SDL_Texture* PaintChunk(StaticLayers& st, const std::vector<WorldItem>& items, size_t count, float x0);
+    void RunAll(size_t staticCount, StaticLayers& st);
+
+    // --- the sum of what is drawn ---
+    void Mix(const void* p, size_t n) {
+        auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) hash = (hash ^ b[i]) * 1099511628211ull;
+    }
+    template <class... T>
+    void MixAll(const T&... v) {
+        (Mix(&v, sizeof v), ...);
+    }
+    void MixRect(const SDL_FRect& d) { MixAll(d.x, d.y, d.w, d.h); }
+    void MixColour(Color c) { MixAll(c.r, c.g, c.b, c.a); }
+
+    void SetMod(SDL_Texture* t, Color c, bool upright = true) {
+        if (record) {
+            MixAll('m', t, upright);
+            MixColour(c);
+            return;
+        }
+        ApplyMod(t, c, upright);
+    }
+    void CopyF(SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& d) {
+        if (record) {
+            MixAll('c', t);
+            if (src) MixAll(src->x, src->y, src->w, src->h);
+            MixRect(d);
+            return;
+        }
+        SDL_RenderCopyF(r, t, src, &d);
+    }
+    void CopyEx(SDL_Texture* t, const SDL_Rect& d, SDL_RendererFlip flip) {
+        if (record) {
+            MixAll('e', t, d.x, d.y, d.w, d.h, flip);
+            return;
+        }
+        SDL_RenderCopyEx(r, t, nullptr, &d, 0, nullptr, flip);
+    }
+    void CopyExF(SDL_Texture* t, const SDL_FRect& d, double angle, SDL_FPoint centre, SDL_RendererFlip flip) {
+        if (record) {
+            MixAll('x', t, angle, centre.x, centre.y, flip);
+            MixRect(d);
+            return;
+        }
+        SDL_RenderCopyExF(r, t, nullptr, &d, angle, &centre, flip);
+    }
+    void Geometry(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx) {
+        if (record) {
+            Mix("g", 1);
+            for (const SDL_Vertex& x : v) MixAll(x.position.x, x.position.y, x.color.r, x.color.g, x.color.b, x.color.a);
+            Mix(idx.data(), idx.size() * sizeof(int));
+            return;
+        }
+        SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    }
+    void DrawText(std::string_view text, float size, Color c, TextRenderer::Align align, bool outline, float x, float y,
+              float w, float h) {
+        if (record) {
+            MixAll('t', size, align, outline, x, y, w, h);
+            MixColour(c);
+            Mix(text.data(), text.size());
+            return;
+        }
+        R.text().Draw(text, size, c, align, outline, x, y, w, h);
+    }
 
     void Collect(GameObject* o, Vec2 parentOffset, bool inCanvas) {
         if (o->destroyed() || !o->activeSelf()) return;
@@ -136,12 +210,24 @@ struct Renderer::Frame {
     // --- primitives ---
 
     void FillRect(SDL_FRect rc, Color c) {
+        if (record) {
+            Mix("f", 1);
+            MixRect(rc);
+            MixColour(c);
+            return;
+        }
         SDL_Color s = ToSdl(c);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
         SDL_RenderFillRectF(r, &rc);
     }
     void OutlineRect(SDL_FRect rc, Color c) {
+        if (record) {
+            Mix("o", 1);
+            MixRect(rc);
+            MixColour(c);
+            return;
+        }
         SDL_Color s = ToSdl(c);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
@@ -154,7 +240,7 @@ struct Renderer::Frame {
         std::vector<int> idx;
         for (const SDL_FPoint& p : pts) v.push_back({p, s, {0, 0}});
         for (int i = 1; i + 1 < static_cast<int>(pts.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
-        SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+        Geometry(v, idx);
     }
     void FillCircle(float cx, float cy, float rad, Color c) {
         std::vector<SDL_FPoint> pts;
@@ -177,7 +263,7 @@ struct Renderer::Frame {
             int i0 = 2 * i, i1 = 2 * i + 1, j0 = 2 * ((i + 1) % n), j1 = j0 + 1;
             idx.insert(idx.end(), {i0, i1, j1, i0, j1, j0});
         }
-        SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+        Geometry(v, idx);
     }
 
     // A picture (or a plain stand-in) between local extents around a pivot, turned by rotDeg.
@@ -210,13 +296,13 @@ struct Renderer::Frame {
             float y0 = std::round(view.Sy(pivot.y + top)), y1 = std::round(view.Sy(pivot.y + bottom));
             if (x1 <= x0 || y1 <= y0) return;
             SDL_Rect d{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
-            SDL_RenderCopyEx(r, tex, nullptr, &d, 0, nullptr, flip);
+            CopyEx(tex, d, flip);
         } else {
             SDL_FRect d{view.Sx(pivot.x + left), view.Sy(pivot.y + top), (right - left) * view.ppu,
                         (top - bottom) * view.ppu};
             SDL_FPoint centre{view.Sx(pivot.x) - d.x, view.Sy(pivot.y) - d.y};
             // SDL turns clockwise on a top-down screen; the world turns counter-clockwise.
-            SDL_RenderCopyExF(r, tex, nullptr, &d, -rotDeg, &centre, flip);
+            CopyExF(tex, d, -rotDeg, centre, flip);
         }
     }
 
@@ -271,7 +357,7 @@ struct Renderer::Frame {
                 SDL_FRect d{x0, y0, x1 - x0, y1 - y0};
                 if (tex) {
                     SetMod(tex, tm.color);
-                    SDL_RenderCopyF(r, tex, nullptr, &d);
+                    CopyF(tex, nullptr, d);
                 } else {
                     // The default look: a block with a lit top edge and a dark rim.
                     Color base = Mul(cell == '#' ? Color{0.48f, 0.30f, 0.21f, 1} : ColourFor(key), tm.color);
@@ -339,7 +425,7 @@ struct Renderer::Frame {
                 SDL_Rect s{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
                 SDL_FRect o{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
                 if (s.w <= 0 || s.h <= 0 || o.w <= 0 || o.h <= 0) continue;
-                SDL_RenderCopyF(r, tex, &s, &o);
+                CopyF(tex, &s, o);
             }
     }
 
@@ -381,7 +467,7 @@ struct Renderer::Frame {
             float w = std::min(d.w, d.h * aspect), h = w / aspect;
             d = {d.x + (d.w - w) / 2, d.y + (d.h - h) / 2, w, h};
         }
-        SDL_RenderCopyF(r, tex, nullptr, &d);
+        CopyF(tex, nullptr, d);
     }
 
     void DrawPlainButton(SDL_FRect d, bool pressed, bool interactable) {
@@ -409,8 +495,7 @@ struct Renderer::Frame {
             float size = tx->fontSize * uiScale * std::fabs(tx->transform().lossyScale().y);
             SDL_FRect td = d;
             if (pressed) td.y += std::round(2 * uiScale);
-            R.text().Draw(tx->text, size, tx->color, TextRenderer::AlignFromName(tx->align), tx->outline, td.x, td.y,
-                          td.w, td.h);
+            DrawText(tx->text, size, tx->color, TextRenderer::AlignFromName(tx->align), tx->outline, td.x, td.y, td.w, td.h);
         }
         auto kids = o->children();
         for (GameObject* k : kids) DrawUi(k, d);
@@ -427,16 +512,14 @@ struct Renderer::Frame {
         float baseHalf = R0 * 1.15f, knobHalf = R0 * 0.5f;
         if (SDL_Texture* base = R.Texture(SpriteRef{kStickBase})) {
             SetMod(base, {1, 1, 1, 1});
-            SDL_FRect d{c.x - baseHalf, c.y - baseHalf, 2 * baseHalf, 2 * baseHalf};
-            SDL_RenderCopyF(r, base, nullptr, &d);
+            CopyF(base, nullptr, {c.x - baseHalf, c.y - baseHalf, 2 * baseHalf, 2 * baseHalf});
         } else {
             FillCircle(c.x, c.y, baseHalf, {1, 1, 1, 0.18f});
             Ring(c.x, c.y, baseHalf - 3 * s, baseHalf, {1, 1, 1, 0.45f});
         }
         if (SDL_Texture* kt = R.Texture(SpriteRef{kStickKnob})) {
             SetMod(kt, {1, 1, 1, kit.stickHeld() ? 1.f : 0.85f});
-            SDL_FRect d{knob.x - knobHalf, knob.y - knobHalf, 2 * knobHalf, 2 * knobHalf};
-            SDL_RenderCopyF(r, kt, nullptr, &d);
+            CopyF(kt, nullptr, {knob.x - knobHalf, knob.y - knobHalf, 2 * knobHalf, 2 * knobHalf});
         } else {
             FillCircle(knob.x, knob.y, knobHalf, {1, 1, 1, kit.stickHeld() ? 0.65f : 0.45f});
         }
@@ -451,23 +534,24 @@ struct Renderer::Frame {
             }
             if (tex) {
                 SetMod(tex, {1, 1, 1, 1});
-                SDL_FRect d{b.x - rad, b.y - rad, 2 * rad, 2 * rad};
-                SDL_RenderCopyF(r, tex, nullptr, &d);
+                CopyF(tex, nullptr, {b.x - rad, b.y - rad, 2 * rad, 2 * rad});
                 continue;
             }
             FillCircle(b.x, b.y, held ? rad * 0.94f : rad, {1, 1, 1, held ? 0.45f : 0.22f});
             Ring(b.x, b.y, rad - 3 * s, rad, {1, 1, 1, 0.5f});
             std::string label = kit.buttonNames[i];
             if (label.size() > 6 && label.ends_with("Button")) label.resize(label.size() - 6);
-            R.text().Draw(label, 22 * s, {1, 1, 1, 0.9f}, TextRenderer::Align::Center, true, b.x - rad, b.y - rad,
-                          2 * rad, 2 * rad);
+            DrawText(label, 22 * s, {1, 1, 1, 0.9f}, TextRenderer::Align::Center, true, b.x - rad, b.y - rad, 2 * rad,
+                 2 * rad);
         }
     }
 };
 
-Renderer::Renderer(SDL_Renderer* r) : r_(r), text_(std::make_unique<TextRenderer>(r)) {}
+Renderer::Renderer(SDL_Renderer* r)
+    : r_(r), text_(std::make_unique<TextRenderer>(r)), static_(std::make_unique<StaticLayers>()) {}
 
 Renderer::~Renderer() {
+    static_.reset();
     text_.reset();
     for (auto& [k, t] : textures_)
         if (t) SDL_DestroyTexture(t);
@@ -540,52 +624,307 @@ Vec2 Renderer::DrawOffset(const GameObject& o, float alpha) {
     return {};
 }
 
-void Renderer::Draw(Engine& e) {
-    if (prewarmedEngine_ != &e || prewarmedScene_ != e.SceneName()) {
-        prewarmedEngine_ = &e;
-        prewarmedScene_ = e.SceneName();
-        Prewarm(e);
-    }
-    Frame f{*this, e, r_, {}, PhysicsAlpha(e), 1, {}, {}};
-    SDL_GetRendererOutputSize(r_, &f.view.w, &f.view.h);
-    if (f.view.w <= 0 || f.view.h <= 0) return;
-    f.uiScale = static_cast<float>(f.view.h) / Canvas::kRefHeight;
+// ---------------------------------------------------------------- static layers
 
-    // The main camera: the one named so, else the first; 5 units above and below its centre.
-    Camera* cam = nullptr;
-    if (GameObject* o = e.FindByName("Main Camera")) cam = o->GetComponent<Camera>();
-    if (!cam) cam = e.FindObjectOfType<Camera>();
-    float half = cam && cam->orthographicSize > 0 ? cam->orthographicSize : 5.f;
-    if (cam) {
-        Vec2 p = cam->transform().position().xy() + DrawOffset(*cam->gameObject(), f.alpha);
-        f.view.cx = p.x;
-        f.view.cy = p.y;
+// The backgrounds and tile layers at the bottom of the drawing order that nothing moves are
+// painted once, over the camera's colour, into opaque pieces of kChunkWidth world units at their
+// own pixel size; a frame then copies the two or three pieces in view. Painted again when any
+// of those layers changes (a tile cleared, a layer removed, moved or recoloured).
+struct Renderer::StaticLayers {
+    static constexpr float kChunkWidth = 16;  // world units
+    static constexpr int kMaxPixels = 4096;   // a piece's height in pixels at most
+    static constexpr size_t kMaxChunks = 48;
+    uint64_t signature = 0;
+    size_t count = 0;  // how many of the frame's first world items they are
+    float ppu = 16, bottom = 0, top = 0;
+    int widthPx = 0, heightPx = 0;
+    uint32_t format = SDL_PIXELFORMAT_UNKNOWN;
+    std::map<int, SDL_Texture*> chunks;
+
+    void Drop() {
+        for (auto& [k, t] : chunks)
+            if (t) SDL_DestroyTexture(t);
+        chunks.clear();
     }
-    f.view.ppu = static_cast<float>(f.view.h) / (2 * half);
-    SDL_Color bg = ToSdl(cam ? cam->background : Color{0.1f, 0.1f, 0.12f, 1});
+    ~StaticLayers() { Drop(); }
+};
+
+namespace {
+// Pixels per world unit a layer's own pictures have.
+float LayerPixels(const WorldItem& it) {
+    float best = 0;
+    auto consider = [&](const SpriteRef& ref, float unitsPerPicture) {
+        const SpriteSheet* sheet = nullptr;
+        if (!SpriteStore::Get().Frame(ref, &sheet) || !sheet || unitsPerPicture <= 0) return;
+        best = std::max(best, static_cast<float>(sheet->width) / unitsPerPicture);
+    };
+    if (it.kind == Kind::Background) {
+        auto& bg = *static_cast<BackgroundLayer*>(it.c);
+        const SpriteSheet* sheet = nullptr;
+        if (SpriteStore::Get().Frame(bg.sprite, &sheet) && sheet)
+            consider(bg.sprite, sheet->WorldWidth() * std::fabs(bg.transform().lossyScale().x));
+    } else {
+        auto& tm = *static_cast<Tilemap*>(it.c);
+        for (auto& [k, ref] : tm.tiles) consider(ref, tm.cellSize * std::fabs(tm.transform().lossyScale().x));
+    }
+    return best;
+}
+}  // namespace
+
+namespace {
+// A run of source pixels and the screen pixels it covers, along one axis.
+struct Span {
+    int src, count, dst, size;
+};
+
+// Splits the source pixels 0..n-1, whose screen edges are edge(i) (rising with i), into at most
+// three runs that lie within the screen 0..limit: the part cut by the low edge, the whole
+// pixels, the part cut by the high edge. The software renderer copies a stretched picture that
+// sticks out of the target by first stretching all of it into a scratch surface; copies that
+// stay inside are stretched straight onto the target.
+template <class Edge>
+int Spans(Edge edge, int n, int limit, Span out[3]) {
+    int lo = 0, hi = n - 1;
+    while (lo < n && edge(lo + 1) <= 0) ++lo;
+    while (hi >= lo && edge(hi) >= limit) --hi;
+    if (lo > hi) return 0;
+    int k = 0;
+    if (lo == hi && edge(lo) < 0 && edge(lo + 1) > limit) {
+        out[k++] = {lo, 1, 0, limit};
+        return k;
+    }
+    int a = lo, b = hi + 1;
+    if (edge(lo) < 0) {
+        out[k++] = {lo, 1, 0, edge(lo + 1)};
+        a = lo + 1;
+    }
+    bool cutHigh = edge(hi + 1) > limit && hi >= a;
+    if (cutHigh) b = hi;
+    if (b > a) out[k++] = {a, b - a, edge(a), edge(b) - edge(a)};
+    if (cutHigh) out[k++] = {hi, 1, edge(hi), limit - edge(hi)};
+    return k;
+}
+
+// The screen pixel a world position lands on, as the drawing of single pictures rounds it.
+int Px(float v) { return static_cast<int>(std::round(v)); }
+}  // namespace
+
+void Renderer::Frame::StaticPass(StaticLayers& st, const std::vector<WorldItem>& items, size_t count) {
+    int k0 = static_cast<int>(std::floor(view.Left() / StaticLayers::kChunkWidth));
+    int k1 = static_cast<int>(std::floor(view.Right() / StaticLayers::kChunkWidth));
+    if (record) {
+        MixAll('s', st.signature, k0, k1, view.cx, view.cy, view.ppu);
+        return;
+    }
+    const float unit = 1.f / st.ppu;  // world units per piece pixel
+    auto rowEdge = [&](int j) { return Px(view.Sy(st.top - static_cast<float>(j) * unit)); };
+    Span rows[3];
+    int nRows = Spans(rowEdge, st.heightPx, view.h, rows);
+    for (int k = k0; k <= k1; ++k) {
+        float x0 = static_cast<float>(k) * StaticLayers::kChunkWidth;
+        SDL_Texture*& tex = st.chunks[k];
+        if (!tex) tex = PaintChunk(st, items, count, x0);
+        if (!tex) continue;
+        auto colEdge = [&](int i) { return Px(view.Sx(x0 + static_cast<float>(i) * unit)); };
+        Span cols[3];
+        int nCols = Spans(colEdge, st.widthPx, view.w, cols);
+        for (int y = 0; y < nRows; ++y)
+            for (int x = 0; x < nCols; ++x) {
+                const Span &c = cols[x], &rw = rows[y];
+                if (c.size <= 0 || rw.size <= 0) continue;
+                SDL_Rect src{c.src, rw.src, c.count, rw.count}, dst{c.dst, rw.dst, c.size, rw.size};
+                SDL_RenderCopy(r, tex, &src, &dst);
+            }
+    }
+}
+
+SDL_Texture* Renderer::Frame::PaintChunk(StaticLayers& st, const std::vector<WorldItem>& items, size_t count, float x0) {
+    Frame& f = *this;
+    SDL_Renderer* r_ = r;
+    if (st.chunks.size() > StaticLayers::kMaxChunks) {
+        // A long walk: forget the pieces farthest from this one.
+        int here = static_cast<int>(std::floor(x0 / StaticLayers::kChunkWidth));
+        for (auto it = st.chunks.begin(); it != st.chunks.end();) {
+            if (std::abs(it->first - here) > 4 && it->second) {
+                SDL_DestroyTexture(it->second);
+                it = st.chunks.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    SDL_Texture* tex = SDL_CreateTexture(r_, st.format, SDL_TEXTUREACCESS_TARGET, st.widthPx, st.heightPx);
+    if (!tex) return nullptr;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+    SDL_Texture* previous = SDL_GetRenderTarget(r_);
+    if (SDL_SetRenderTarget(r_, tex) != 0) {
+        SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    SDL_Color bg = ToSdl(f.cam ? f.cam->background : Color{0.1f, 0.1f, 0.12f, 1});
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r_, bg.r, bg.g, bg.b, 255);
     SDL_RenderClear(r_);
+    View screen = f.view;
+    f.view = {st.widthPx, st.heightPx, x0 + StaticLayers::kChunkWidth / 2, (st.bottom + st.top) / 2, st.ppu};
+    for (size_t i = 0; i < count; ++i) {
+        const WorldItem& it = items[i];
+        if (it.kind == Kind::Background)
+            f.DrawBackground(*static_cast<BackgroundLayer*>(it.c), it.offset);
+        else
+            f.DrawTiles(*static_cast<Tilemap*>(it.c), it.offset);
+    }
+    f.view = screen;
+    SDL_SetRenderTarget(r_, previous);
+    return tex;
+}
 
-    for (GameObject* root : std::vector<GameObject*>(e.roots())) f.Collect(root, {}, false);
-    std::stable_sort(f.world.begin(), f.world.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
-    for (const WorldItem& it : f.world) {
+// Which of the frame's first items the static layers can stand for, and whether the pieces
+// painted so far still show them.
+size_t Renderer::PrepareStatic(Frame& f) {
+    StaticLayers& st = *static_;
+    size_t n = 0;
+    while (n < f.world.size() && (f.world[n].kind == Kind::Background || f.world[n].kind == Kind::Tiles) &&
+           f.world[n].offset.x == 0 && f.world[n].offset.y == 0)
+        ++n;
+    if (n == 0) {
+        st.Drop();
+        return 0;
+    }
+    Frame sig{*this, f.e, r_, {}, 0, 1, {}, {}};
+    sig.MixAll(n, reinterpret_cast<uintptr_t>(f.cam));
+    sig.MixColour(f.cam ? f.cam->background : Color{});
+    float bottom = 1e30f, top = -1e30f, ppu = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const WorldItem& it = f.world[i];
+        Transform& t = it.c->transform();
+        Vec3 p = t.position(), sc = t.lossyScale();
+        Handle h = it.c->handle();
+        sig.MixAll(it.kind, h.index, h.gen, p.x, p.y, sc.x, sc.y);
+        ppu = std::max(ppu, LayerPixels(it));
+        if (it.kind == Kind::Background) {
+            auto& bg = *static_cast<BackgroundLayer*>(it.c);
+            sig.Mix(bg.sprite.name.data(), bg.sprite.name.size());
+            sig.MixAll(bg.repeatWidth);
+            const SpriteSheet* sheet = nullptr;
+            if (!SpriteStore::Get().Frame(bg.sprite, &sheet) || !sheet) continue;
+            float h = sheet->WorldHeight() * std::fabs(sc.y), py = sheet->pivotY / static_cast<float>(sheet->height);
+            bottom = std::min(bottom, p.y - py * h);
+            top = std::max(top, p.y + (1 - py) * h);
+        } else {
+            auto& tm = *static_cast<Tilemap*>(it.c);
+            sig.MixAll(tm.version(), tm.cellSize, tm.Height(), tm.Width());
+            sig.MixColour(tm.color);
+            for (auto& [k, ref] : tm.tiles) {
+                sig.Mix(k.data(), k.size());
+                sig.Mix(ref.name.data(), ref.name.size());
+            }
+            bottom = std::min(bottom, p.y);
+            top = std::max(top, p.y + static_cast<float>(tm.Height()) * tm.cellSize * std::fabs(sc.y));
+        }
+    }
+    ppu = std::clamp(ppu > 0 ? ppu : 16.f, 4.f, 64.f);
+    if (!(top > bottom) || (top - bottom) * ppu > StaticLayers::kMaxPixels) {
+        st.Drop();
+        return 0;  // nothing to paint, or too tall a piece: drawn layer by layer
+    }
+    if (st.format == SDL_PIXELFORMAT_UNKNOWN) {
+        // The target's own format lets the software renderer copy the pieces without conversion
+        // (a plain surface is taken to have the format windows usually have).
+        SDL_Window* w = SDL_RenderGetWindow(r_);
+        st.format = w ? SDL_GetWindowPixelFormat(w) : static_cast<uint32_t>(SDL_PIXELFORMAT_RGB888);
+        if (st.format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(st.format)) st.format = SDL_PIXELFORMAT_RGB888;
+        if (SDL_Texture* probe = SDL_CreateTexture(r_, st.format, SDL_TEXTUREACCESS_TARGET, 1, 1))
+            SDL_DestroyTexture(probe);
+        else
+            st.format = SDL_PIXELFORMAT_RGBA8888;
+    }
+    if (sig.hash != st.signature || st.count != n) {
+        st.Drop();
+        st.signature = sig.hash;
+        st.count = n;
+        st.ppu = ppu;
+        st.bottom = bottom;
+        st.top = top;
+        st.widthPx = static_cast<int>(std::ceil(StaticLayers::kChunkWidth * ppu));
+        st.heightPx = std::max(1, static_cast<int>(std::ceil((top - bottom) * ppu)));
+    }
+    return n;
+}
+
+bool Renderer::Draw(Engine& e) { return Render(e, true); }
+bool Renderer::DrawIfChanged(Engine& e) { return Render(e, false); }
+
+void Renderer::Frame::RunAll(size_t staticCount, StaticLayers& st) {
+    SDL_Color bg = ToSdl(cam ? cam->background : Color{0.1f, 0.1f, 0.12f, 1});
+    if (record) {
+        MixAll('C', bg.r, bg.g, bg.b, view.w, view.h);
+    } else {
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(r);
+    }
+    if (staticCount > 0) StaticPass(st, world, staticCount);
+    for (size_t i = staticCount; i < world.size(); ++i) {
+        const WorldItem& it = world[i];
         switch (it.kind) {
-            case Kind::Sprite: f.DrawSprite(*static_cast<SpriteRenderer*>(it.c), it.offset, it.rotOffset); break;
-            case Kind::Tiles: f.DrawTiles(*static_cast<Tilemap*>(it.c), it.offset); break;
-            case Kind::Particles: f.DrawParticles(*static_cast<ParticleSystem*>(it.c)); break;
-            case Kind::Background: f.DrawBackground(*static_cast<BackgroundLayer*>(it.c), it.offset); break;
+            case Kind::Sprite: DrawSprite(*static_cast<SpriteRenderer*>(it.c), it.offset, it.rotOffset); break;
+            case Kind::Tiles: DrawTiles(*static_cast<Tilemap*>(it.c), it.offset); break;
+            case Kind::Particles: DrawParticles(*static_cast<ParticleSystem*>(it.c)); break;
+            case Kind::Background: DrawBackground(*static_cast<BackgroundLayer*>(it.c), it.offset); break;
         }
     }
 
     for (TouchControls* kit : e.FindObjectsOfType<TouchControls>())
-        if (kit->enabled()) f.DrawKit(*kit);
+        if (kit->enabled()) DrawKit(*kit);
 
+    SDL_FRect screen{0, 0, static_cast<float>(view.w), static_cast<float>(view.h)};
+    for (Canvas* cv : canvases) DrawUi(cv->gameObject(), screen);
+}
+
+bool Renderer::Render(Engine& e, bool force) {
+    if (prewarmedEngine_ != &e || prewarmedScene_ != e.SceneName()) {
+        prewarmedEngine_ = &e;
+        prewarmedScene_ = e.SceneName();
+        Prewarm(e);
+        static_->Drop();
+        static_->signature = 0;
+    }
+    Frame f{*this, e, r_, {}, PhysicsAlpha(e), 1, {}, {}};
+    SDL_GetRendererOutputSize(r_, &f.view.w, &f.view.h);
+    if (f.view.w <= 0 || f.view.h <= 0) return false;
+    f.uiScale = static_cast<float>(f.view.h) / Canvas::kRefHeight;
+
+    // The main camera: the one named so, else the first; 5 units above and below its centre.
+    if (GameObject* o = e.FindByName("Main Camera")) f.cam = o->GetComponent<Camera>();
+    if (!f.cam) f.cam = e.FindObjectOfType<Camera>();
+    float half = f.cam && f.cam->orthographicSize > 0 ? f.cam->orthographicSize : 5.f;
+    if (f.cam) {
+        Vec2 p = f.cam->transform().position().xy() + DrawOffset(*f.cam->gameObject(), f.alpha);
+        f.view.cx = p.x;
+        f.view.cy = p.y;
+    }
+    f.view.ppu = static_cast<float>(f.view.h) / (2 * half);
+
+    for (GameObject* root : std::vector<GameObject*>(e.roots())) f.Collect(root, {}, false);
+    std::stable_sort(f.world.begin(), f.world.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
     std::stable_sort(f.canvases.begin(), f.canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    SDL_FRect screen{0, 0, static_cast<float>(f.view.w), static_cast<float>(f.view.h)};
-    for (Canvas* cv : f.canvases) f.DrawUi(cv->gameObject(), screen);
+    size_t staticCount = PrepareStatic(f);
+
+    // What this frame would draw, summed up without drawing.
+    f.record = true;
+    f.RunAll(staticCount, *static_);
+    f.record = false;
+    bool same = hasLastFrame_ && f.hash == lastFrame_;
+    lastFrame_ = f.hash;
+    hasLastFrame_ = true;
+    if (same && !force) return false;
+
+    f.RunAll(staticCount, *static_);
     text_->EndFrame();
+    return true;
 }
 
 }  // namespace engine

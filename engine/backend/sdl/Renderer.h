@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
+#include <cstdint>
 
 #include "engine/core/Math.h"
 
@@ -29,8 +31,13 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     // One frame of the scene, filling the whole target. Bodies are drawn between their last two
-    // physics steps (see DrawOffset).
-    void Draw(Engine& e);
+    // physics steps (see DrawOffset). Returns false only when the target is empty.
+    bool Draw(Engine& e);
+    // The same, but only when the frame differs from the last one drawn (or Invalidate was
+    // called): returns false, having drawn nothing, when it would look the same.
+    bool DrawIfChanged(Engine& e);
+    // The target lost what was drawn (a window shown again or resized): the next frame draws.
+    void Invalidate() { hasLastFrame_ = false; }
 
     // Nine-slice images: screen pixels per sprite pixel at the reference screen height.
     static constexpr float kNineSlicePixel = 2;
@@ -52,14 +59,20 @@ public:
 
 private:
     struct Frame;
+    struct StaticLayers;
     void Prewarm(Engine& e);
     SDL_Texture* MakeTexture(const SpriteFrame& f);
+    bool Render(Engine& e, bool force);
+    size_t PrepareStatic(Frame& f);
 
     SDL_Renderer* r_;
     std::unique_ptr<TextRenderer> text_;
     std::unordered_map<std::string, SDL_Texture*> textures_;  // "sheet#frame"; nullptr: missing
     std::string prewarmedScene_;
     const void* prewarmedEngine_ = nullptr;
+    std::unique_ptr<StaticLayers> static_;
+    uint64_t lastFrame_ = 0;
+    bool hasLastFrame_ = false;
 };
 
 }  // namespace engine

@@ -85,6 +85,11 @@ int RunWindowed(const RunOptions& o) {
 
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+    // Let SDL gather consecutive draws into one batch even when a driver is asked for by name.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    // When drawing in software, show the frames straight in the window: SDL would otherwise load
+    // a whole OpenGL stack (tens of megabytes) only to copy each frame to the screen.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Real touches arrive as finger events only, and the mouse as mouse events only.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -113,7 +118,10 @@ int RunWindowed(const RunOptions& o) {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl.renderer, &info);
-    bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && std::string(SDL_GetCurrentVideoDriver()) != "offscreen";
+    // The software renderer says it waits for the display but shows frames straight in the window
+    // without waiting: the loop keeps the pace itself there.
+    bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && std::string(SDL_GetCurrentVideoDriver()) != "offscreen" &&
+                 std::string(info.name ? info.name : "") != "software";
     int refresh = 60;
     if (SDL_DisplayMode mode; SDL_GetWindowDisplayMode(sdl.window, &mode) == 0 && mode.refresh_rate > 0)
         refresh = mode.refresh_rate;
@@ -162,19 +170,29 @@ int RunWindowed(const RunOptions& o) {
 
     bool fullscreen = o.fullscreen;
     bool wasActive = true;
-    bool quit = false;
-    long drawn = 0;
+    long drawn = 0, loops = 0;
     double loopTotal = 0, drawTotal = 0;
-    double frameStart = Now();
-    clock.Tick(engine, frameStart, true);  // starts the clock; no time has passed yet
-    while (!quit) {
+    clock.Tick(engine, Now(), true);  // starts the clock; no time has passed yet
+    const double frameTarget = 1.0 / refresh;
+    // One pass of the loop: events, the due game frames, drawing. False when the game ends.
+    // Nothing is drawn while the window cannot be seen, nor when the frame would look exactly as
+    // the one on screen (a still title or menu); then the loop sleeps instead of presenting.
+    auto onePass = [&]() -> bool {
         double loopStart = Now();
+        ++loops;
         sizes();
         recorder.SetFrame(clock.framesRun());
+        Uint32 windowFlags = SDL_GetWindowFlags(sdl.window);
+        bool visible = (windowFlags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+        bool quit = false;
         SDL_Event ev;
         // In the background nothing moves: wait for events instead of spinning.
-        bool gotEvent = input.active() ? SDL_PollEvent(&ev) : SDL_WaitEventTimeout(&ev, 100);
+        bool gotEvent = input.active() && visible ? SDL_PollEvent(&ev) : SDL_WaitEventTimeout(&ev, 250);
         while (gotEvent) {
+            if (ev.type == SDL_WINDOWEVENT &&
+                (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                 ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                renderer.Invalidate();  // what was on screen may be gone
             SdlInput::Outcome out = input.Handle(ev);
             if (out.quit) quit = true;
             if (out.toggleFullscreen) {
@@ -187,7 +205,7 @@ int RunWindowed(const RunOptions& o) {
             // The last frame drawn was presented already: draw it again to read it back.
             renderer.Draw(engine);
             screenshot();
-            break;
+            return false;
         }
         if (input.active() != wasActive) {
             wasActive = input.active();
@@ -207,29 +225,42 @@ int RunWindowed(const RunOptions& o) {
                 SDL_RenderPresent(sdl.renderer);
             }
         }
+        visible = (SDL_GetWindowFlags(sdl.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
         clock.Tick(engine, Now(), input.active(), o.frames, beforeFrame, afterFrame);
         bool last = engine.QuitRequested() || (o.frames >= 0 && clock.framesRun() >= o.frames);
-        double drawStart = Now();
-        renderer.Draw(engine);
-        drawTotal += Now() - drawStart;
-        if (last) screenshot();
-        SDL_RenderPresent(sdl.renderer);
-        ++drawn;
-        if (last) quit = true;
-        // Without vsync, keep to the display's rate instead of drawing as fast as possible.
-        if (!vsync) {
-            double target = 1.0 / refresh, spent = Now() - loopStart;
-            if (spent < target) std::this_thread::sleep_for(std::chrono::duration<double>(target - spent));
+        bool presented = false;
+        if (visible || last) {
+            double drawStart = Now();
+            bool drew = last ? renderer.Draw(engine) : renderer.DrawIfChanged(engine);
+            if (drew) {
+                if (last) screenshot();
+                SDL_RenderPresent(sdl.renderer);
+                drawTotal += Now() - drawStart;  // SDL may hold draws back until the present
+                ++drawn;
+                presented = true;
+            }
+        } else {
+            renderer.Invalidate();  // shown again: draw at once
+        }
+        if (last) return false;
+        // Without vsync, or with nothing presented to wait on, keep to the display's rate
+        // instead of going round as fast as possible.
+        if (!vsync || !presented) {
+            double spent = Now() - loopStart;
+            if (spent < frameTarget) std::this_thread::sleep_for(std::chrono::duration<double>(frameTarget - spent));
         }
         loopTotal += Now() - loopStart;
+        return true;
+    };
+    while (onePass()) {
     }
 
     recorder.Close();
     engine.prefs().Flush();
     if (o.frames >= 0 && drawn > 0)
-        std::printf("trapline: %ld frames drawn, %.2f ms per frame, %.2f ms of it drawing (%s%s)\n", drawn,
-                    1000.0 * loopTotal / static_cast<double>(drawn), 1000.0 * drawTotal / static_cast<double>(drawn),
-                    info.name ? info.name : "?", vsync ? ", vsync" : "");
+        std::printf("trapline: %ld frames drawn in %ld passes, %.2f ms per pass, %.2f ms to draw and show a frame (%s%s)\n",
+                    drawn, loops, 1000.0 * loopTotal / static_cast<double>(loops),
+                    1000.0 * drawTotal / static_cast<double>(drawn), info.name ? info.name : "?", vsync ? ", vsync" : "");
     Log::SetFile({});
     return 0;
 }
