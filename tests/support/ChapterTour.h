@@ -197,10 +197,10 @@ public:
     // the run, stopped at the next jump but no sooner than `settle` frames after this one's last
     // line, is alive and as far along as the unshifted run (within half a unit: a jump that fails
     // either falls into a pit or stops against a wall until the next jump, while one that only
-    // brushes a wall loses a little). The window is the run of working
-    // shifts around 0 times the distance a running player covers in a frame (measured on the
-    // floor the checkpoint stands on, so a player pressed against a step still counts at full
-    // speed). Runs `parallel` games at once.
+    // brushes a wall loses a little). The window is the run of working shifts around 0 times the
+    // distance a running player covers in a frame (measured on the floor the checkpoint stands on,
+    // so a player pressed against a step still counts at full speed). Runs `parallel` games at
+    // once.
     double TakeOffWindow(const Checkpoint& at, const std::string& replay, size_t index, int reach = 20,
                          long settle = 90, int parallel = 6, std::string* detail = nullptr) const {
         const std::vector<ReplayLine> lines = ParseReplay(replay);
