@@ -100,8 +100,7 @@ inline std::vector<std::vector<size_t>> Jumps(const std::vector<ReplayLine>& lin
     return jumps;
 }
 
-// How many times the player died in a run's log: the failure panel's entries (a death that two
-// contacts start in one frame logs its start twice but opens the panel once).
+// How many times the player died in a run's log: the failure panel's entries.
 inline int Deaths(const std::string& log) {
     int n = 0;
     for (size_t at = log.find("失败场景：DoOnEntering"); at != std::string::npos; at = log.find("失败场景：DoOnEntering", at + 1)) ++n;
