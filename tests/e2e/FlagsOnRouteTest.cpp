@@ -1,5 +1,5 @@
-// Chapter one's checkpoint flags on the real route, through the game binary: the scripted run in
-// the RouteOne sandbox, with "level_num" 1 in the preference store, saves NodeTwo at the first
+// Chapter one's checkpoint flags on the real route, through the game binary: the golden run in
+// the RouteOne test ground, with "level_num" 1 in the preference store, saves NodeTwo at the first
 // flag and NodeThree at the second, and both flags are gone once passed.
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ using gamerun::RouteReplay;
 class FlagsOnRoute : public ::testing::Test {
 protected:
     // Runs RouteOne for `frames` frames of the scripted run on a fresh data folder whose store
-    // holds "level_num" 1 (the sandbox has no title screen to seed it); returns the dump.
+    // holds "level_num" 1 (the test ground has no title screen to seed it); returns the dump.
     json Run(int frames) {
         const std::string run = std::to_string(runs_++);
         const fs::path data = dir_ / ("data" + run);

@@ -1,5 +1,5 @@
-// Chapter one's route in the RouteOne sandbox, through the real game binary: the scripted run
-// crosses every pit and step to the goal area, and walking straight on drops the player into the
+// Chapter one's route in the RouteOne test ground (the chapter scene itself), through the real
+// game binary: the golden run crosses every pit, step and trap to the goal house, and walking straight on drops the player into the
 // first pit, down to its DeathLine.
 #include <gtest/gtest.h>
 
@@ -40,8 +40,8 @@ protected:
 
 TEST_F(RouteOneTest, TheScriptedRunCrossesEverySectionOnTheFloor) {
     // Points along the same run: past the NodeTwo respawn (56), past the NodeThree respawn (101),
-    // and at the end, in the goal area against the end wall. Every stop is on the route (standing
-    // y is about -0.55), never in a pit.
+    // and at the end, at the goal house. Every stop is on the route (standing y is about -0.55),
+    // never in a pit.
     struct Stop {
         int frames;
         float minX;

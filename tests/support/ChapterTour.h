@@ -100,8 +100,7 @@ inline std::vector<std::vector<size_t>> Jumps(const std::vector<ReplayLine>& lin
     return jumps;
 }
 
-// How many times the player died in a run's log: the failure panel's entries (a death that two
-// contacts start in one frame logs its start twice but opens the panel once).
+// How many times the player died in a run's log: the failure panel's entries.
 inline int Deaths(const std::string& log) {
     int n = 0;
     for (size_t at = log.find("失败场景：DoOnEntering"); at != std::string::npos; at = log.find("失败场景：DoOnEntering", at + 1)) ++n;
@@ -197,10 +196,10 @@ public:
     // the run, stopped at the next jump but no sooner than `settle` frames after this one's last
     // line, is alive and as far along as the unshifted run (within half a unit: a jump that fails
     // either falls into a pit or stops against a wall until the next jump, while one that only
-    // brushes a wall loses a little). The window is the run of working
-    // shifts around 0 times the distance a running player covers in a frame (measured on the
-    // floor the checkpoint stands on, so a player pressed against a step still counts at full
-    // speed). Runs `parallel` games at once.
+    // brushes a wall loses a little). The window is the run of working shifts around 0 times the
+    // distance a running player covers in a frame (measured on the floor the checkpoint stands on,
+    // so a player pressed against a step still counts at full speed). Runs `parallel` games at
+    // once.
     double TakeOffWindow(const Checkpoint& at, const std::string& replay, size_t index, int reach = 20,
                          long settle = 90, int parallel = 6, std::string* detail = nullptr) const {
         const std::vector<ReplayLine> lines = ParseReplay(replay);
