@@ -32,7 +32,7 @@ json SavedCheckpoint(const json& dump) {
     return json::parse(files["LevelThree.json"].get<std::string>(), nullptr, false);
 }
 
-TEST(ChapterThreeGolden, FromTheStartTheRunClimbsToTheFirstLandingAndOpensTheSecondSection) {
+TEST(ChapterThreeGolden, FromTheStartTheRunFirstClimbsToTheFirstLandingAndOpensTheSecondSection) {
     datatest::TempFolder dir;
     Tour tour(kChapterThree, dir.Path());
     gamerun::Result r = tour.Run(kStart, chaptertour::ReadReplay("chapter3_golden_one.replay"), 1140);
@@ -50,13 +50,14 @@ TEST(ChapterThreeGolden, FromTheStartTheRunClimbsToTheFirstLandingAndOpensTheSec
     EXPECT_GT(Tour::PlayerAt(r.dump).second, 5.48) << "the player stands on the first landing";
 }
 
-TEST(ChapterThreeGolden, FromTheUpperCheckpointsTheRunReachesTheGoalWithoutADeath) {
+TEST(ChapterThreeGolden, FromEveryCheckpointTheRunReachesTheGoalWithoutADeath) {
     struct Case {
         Checkpoint at;
         const char* replay;
         long frames;
     };
     const Case cases[] = {
+        {kStart, "chapter3_golden_one.replay", 3300},
         {kNodeTwo, "chapter3_golden_two.replay", 2300},
         {kNodeThree, "chapter3_golden_three.replay", 840},
     };
@@ -69,7 +70,7 @@ TEST(ChapterThreeGolden, FromTheUpperCheckpointsTheRunReachesTheGoalWithoutADeat
         EXPECT_EQ(r.log.find("找不到场景对象"), std::string::npos) << "a path of the chapter is missing";
         EXPECT_EQ(chaptertour::Deaths(r.log), 0);
         EXPECT_NE(r.log.find("成功场景：DoOnEntering"), std::string::npos) << "the goal was not reached";
-        // Passing the second landing's flag on the way saves the third checkpoint.
+        // Passing the second landing's flag on the way saved the third checkpoint.
         EXPECT_EQ(SavedCheckpoint(r.dump).value("name", ""), "NodeThree");
     }
 }
