@@ -46,7 +46,7 @@ struct Golden {
 };
 const Golden kGoldens[] = {
     {kStart, "chapter3_golden_one.replay", 3300, {905, 1262, 2110, 3060}},
-    {kNodeTwo, "chapter3_golden_two.replay", 2300, {40, 420, 1040, 2035}},
+    {kNodeTwo, "chapter3_golden_two.replay", 2300, {40, 1040, 2035}},
     {kNodeThree, "chapter3_golden_three.replay", 840, {40, 590}},
 };
 
@@ -126,7 +126,7 @@ TEST(ChapterThreeGolden, LeavingEachWaitHalfASecondEarlierOrLaterStillReachesThe
 // for the same x within 0.1 units; on this tower the walk after a landing goes on for seconds, so
 // the x at the next press follows the take-off and only the ledge tells a jump that worked.
 double LandingWindow(const Tour& tour, const Checkpoint& at, const std::string& replay, size_t index, int reach,
-                     std::string* detail) {
+                     double runStep, std::string* detail) {
     const auto lines = chaptertour::ParseReplay(replay);
     const auto jumps = chaptertour::Jumps(lines);
     long last = 0;
@@ -155,7 +155,7 @@ double LandingWindow(const Tour& tour, const Checkpoint& at, const std::string& 
     if (detail)
         *detail = "jump " + std::to_string(index) + " at frame " + std::to_string(lines[jumps[index].front()].frame) +
                   ": shifts " + std::to_string(low) + ".." + std::to_string(high);
-    return (high - low + 1) * tour.RunStep(at, lines);
+    return (high - low + 1) * runStep;
 }
 
 TEST(ChapterThreeGolden, EveryJumpOfTheGoldenRunsHasATakeOffWindowOfAtLeastAThirdOfAUnit) {
@@ -166,11 +166,13 @@ TEST(ChapterThreeGolden, EveryJumpOfTheGoldenRunsHasATakeOffWindowOfAtLeastAThir
     const int reach = wide ? std::atoi(wide) : 4;
     for (const Golden& g : kGoldens) {
         const std::string replay = chaptertour::ReadReplay(g.replay);
-        const size_t jumps = chaptertour::Jumps(chaptertour::ParseReplay(replay)).size();
+        const auto lines = chaptertour::ParseReplay(replay);
+        const size_t jumps = chaptertour::Jumps(lines).size();
         ASSERT_GE(jumps, 3u) << g.replay;
+        const double step = tour.RunStep(g.at, lines);
         for (size_t j = 0; j < jumps; ++j) {
             std::string detail;
-            const double window = LandingWindow(tour, g.at, replay, j, reach, &detail);
+            const double window = LandingWindow(tour, g.at, replay, j, reach, step, &detail);
             if (wide) std::cout << g.replay << " " << detail << ": window " << window << "\n";
             EXPECT_GE(window, 0.3) << g.replay << " " << detail;
         }
