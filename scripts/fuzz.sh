@@ -3,6 +3,9 @@
 # once, for SECONDS (default 60) on a copy of its seed corpus. Fails on any crash; a crashing
 # input is left in build-fuzz/crashes/.
 #   scripts/fuzz.sh [SECONDS]
+# Under CI (CI=true) each target starts from the seeds alone with a fixed random seed and a cap
+# on its runs, so CI replays a search that was run to its end before the change was submitted:
+# a green main stays green on a slower or faster machine. By hand it explores anew every time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -23,19 +26,26 @@ printf '%s' '{"type":"LevelTwo","name":"NodeTwo","tag":"2","x":56.0,"y":2.5,"z":
 printf '%s' '{"ints":{"die_num":3,"level_num":2},"strings":{"level_name":"LevelTwo"}}' >"$seeds/preferences/store"
 printf '%s' '{"ints":{},"strings":{},"later":[1,2]}' >"$seeds/preferences/later"
 n=0
-for f in $(find tests content -name '*.replay' -o -name '*replay*.txt' | head -20); do cp "$f" "$seeds/replay/$((n++))"; done
+for f in $(find tests content \( -name '*.replay' -o -name '*replay*.txt' \) | sort | head -20); do cp "$f" "$seeds/replay/$((n++))"; done
 printf '0 key Space down\n30 key Space up\n' >"$seeds/replay/keys"
 n=0
-for f in $(find content/scenes content/templates -name '*.json' | head -40); do
+for f in $(find content/scenes content/templates -name '*.json' | sort | head -40); do
   [ "$(stat -c %s "$f")" -lt 60000 ] && cp "$f" "$seeds/scene/$((n++))"
 done
 
 export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# Runs each target makes in about a minute on a 15-core machine; CI stops at whichever comes first.
+declare -A cap=([checkpoint]=2000000 [preferences]=30000 [replay]=1500000 [scene]=300000)
 pids=()
 for t in "${targets[@]}"; do
+  fixed=()
+  if [ "${CI:-}" = "true" ] || [ -n "${TRAPLINE_FUZZ_FIXED:-}" ]; then
+    rm -rf "$dir/corpus/$t"
+    fixed=(-seed=1 -runs="${cap[$t]}")
+  fi
   mkdir -p "$dir/corpus/$t"
-  "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
+  "$dir/fuzz/fuzz_$t" "${fixed[@]}" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
     -artifact_prefix="$dir/crashes/$t-" "$dir/corpus/$t" "$seeds/$t" >"$dir/$t.log" 2>&1 &
   pids+=($!)
 done

@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <sstream>
 #include <stdexcept>
 
 #include "engine/core/Loader.h"
@@ -443,7 +444,14 @@ std::vector<std::string> Engine::KnownScenes() const {
     return out;
 }
 
+void Engine::HoldStill(float dim) {
+    stillHeld_ = true;
+    stillDim_ = Clamp(dim, 0.f, 1.f);
+    if (stillTaker_) stillTaker_();
+}
+
 void Engine::UnloadScene() {
+    stillHeld_ = false;
     std::vector<GameObject*> gone;
     for (GameObject* r : roots_)
         if (!r->dontDestroy_) gone.push_back(r);
@@ -473,6 +481,7 @@ void Engine::LoadSceneFromJson(const Json& scene, const std::string& name, const
         list = &*it;
     }
     if (!list->is_array()) throw ContentError(file + ": \"objects\" must be a list");
+    for (auto& hook : sceneLoadHooks_) hook(name);
     UnloadScene();
     // Drop everything the old scene left queued.
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](auto& r) { return !r; }),
@@ -481,7 +490,11 @@ void Engine::LoadSceneFromJson(const Json& scene, const std::string& name, const
     if (scene.is_object() && scene.contains("gravity")) {
         Vec2 g;
         LoadContext tmp(*this, file);
-        fields::Read(scene["gravity"], g, tmp);
+        try {
+            fields::Read(scene["gravity"], g, tmp);
+        } catch (const std::exception& e) {
+            throw ContentError(file + ": \"gravity\": " + e.what());
+        }
         physics_->SetGravity(g);
     } else {
         physics_->SetGravity(physics_->DefaultGravity());
@@ -741,8 +754,30 @@ void Engine::EndOfFrame() {
     }
     for (auto& [phase, fn] : phaseHooks_)
         if (phase == Phase::EndOfFrame) fn();
+    if (reportRequested_) {
+        reportRequested_ = false;
+        if (reportWriter_) {
+            std::string written = reportWriter_();
+            if (!written.empty()) lastReport_ = std::move(written);
+        }
+    }
     if (prefs_.Dirty()) prefs_.Flush();
     data_.Poll();
+}
+
+std::string Engine::RandomState() const {
+    std::ostringstream out;
+    out << rng_;
+    return out.str();
+}
+
+bool Engine::SetRandomState(const std::string& state) {
+    std::istringstream in(state);
+    std::mt19937 r;
+    in >> r;
+    if (in.fail()) return false;
+    rng_ = r;
+    return true;
 }
 
 void Engine::Frame(float unscaledDt) {

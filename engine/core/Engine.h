@@ -105,6 +105,32 @@ public:
     void Quit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
 
+    // --- the still ---
+    // Asks the drawing side for a picture of the world as it is at this moment, drawn dimmed by
+    // `dim` (0 clear .. 1 black) behind the UI from now until ReleaseStill or the next scene
+    // load. Nothing in the game objects changes for it; a host that draws nothing only keeps the
+    // request. SetStillTaker is the drawing side's: `take` runs inside HoldStill.
+    void HoldStill(float dim);
+    void ReleaseStill() { stillHeld_ = false; }
+    bool stillHeld() const { return stillHeld_; }
+    float stillDim() const { return stillDim_; }
+    void SetStillTaker(std::function<void()> take) { stillTaker_ = std::move(take); }
+
+    // --- problem reports ---
+    // Asks the host for a report of this moment: it is written at the end of the frame by the
+    // report writer the host set (none: nothing is written). lastReport() names the file of the
+    // last one written, "" before the first.
+    void RequestReport() { reportRequested_ = true; }
+    bool reportRequested() const { return reportRequested_; }
+    void SetReportWriter(std::function<std::string()> write) { reportWriter_ = std::move(write); }
+    const std::string& lastReport() const { return lastReport_; }
+
+    // Runs just before a scene is built, with its name (hosts that keep a record of a session).
+    void AddSceneLoadHook(std::function<void(const std::string&)> fn) { sceneLoadHooks_.push_back(std::move(fn)); }
+    // The random generator's state as text, and putting one back.
+    std::string RandomState() const;
+    bool SetRandomState(const std::string& state);
+
     // --- services ---
     Physics& physics() { return *physics_; }
     Input& input() { return *input_; }
@@ -201,6 +227,13 @@ private:
     std::string pendingScene_;
     bool hasPendingScene_ = false;
     bool quitRequested_ = false;
+    bool stillHeld_ = false;
+    float stillDim_ = 0;
+    std::function<void()> stillTaker_;
+    bool reportRequested_ = false;
+    std::function<std::string()> reportWriter_;
+    std::string lastReport_;
+    std::vector<std::function<void(const std::string&)>> sceneLoadHooks_;
     bool componentsDestroyed_ = false;  // a component was destroyed without its object
     uint64_t structureVersion_ = 1;
     uint64_t orderVersion_ = 0;

@@ -8,7 +8,7 @@
 namespace engine {
 
 namespace {
-const char* kKeyNames[] = {"Space", "Up", "Down", "Left", "Right", "A", "D", "W", "S", "LeftShift", "Escape", "Enter", "F11", "P"};
+const char* kKeyNames[] = {"Space", "Up", "Down", "Left", "Right", "A", "D", "W", "S", "LeftShift", "Escape", "Enter", "F11", "P", "F9"};
 constexpr float kAxisSpeed = 3.f;  // units per second toward the raw value
 }  // namespace
 

@@ -17,13 +17,20 @@ namespace engine {
 class Engine;
 class Behaviour;
 
-enum class Key { Space, Up, Down, Left, Right, A, D, W, S, LeftShift, Escape, Enter, F11, P, Count };
+enum class Key { Space, Up, Down, Left, Right, A, D, W, S, LeftShift, Escape, Enter, F11, P, F9, Count };
 std::optional<Key> KeyFromName(std::string_view name);
 const char* KeyName(Key k);
 
 struct JoystickMove {
     std::string joystickName;
     Vec2 axis;
+};
+
+// Edges of the screen that the system keeps for itself (rounded corners, notches, gesture bars),
+// in screen pixels; controls and text stay inside what is left.
+struct Insets {
+    float left = 0, bottom = 0, right = 0, top = 0;
+    bool operator==(const Insets&) const = default;
 };
 
 struct Finger {
@@ -55,6 +62,8 @@ public:
     }
     int screenWidth() const { return screenW_; }
     int screenHeight() const { return screenH_; }
+    void SetSafeInsets(Insets insets) { safe_ = insets; }
+    Insets safeInsets() const { return safe_; }
 
     // Applies queued input; called by the host at the start of a frame.
     void BeginFrame();
@@ -115,6 +124,7 @@ private:
     std::vector<std::string> queuedButtons_, screenButtons_;
     std::optional<Vec2> heldJoystick_;
     int screenW_ = 960, screenH_ = 540;
+    Insets safe_;
     float smoothH_ = 0;
     float virtualHorizontal_ = 0;
     bool virtualJumpDown_ = false;

@@ -162,6 +162,7 @@ private:
 class Camera : public Behaviour {
 public:
     static void Describe(TypeBuilder<Camera>& b);
+    // The view is centred on the object and turned with its rotation about z (180: upside down).
     float orthographicSize = 5;  // half the view height in world units
     Color background{0.45f, 0.75f, 0.95f, 1};
     static Camera* Main();

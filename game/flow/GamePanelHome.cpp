@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
 #include "engine/input/Input.h"
+#include "game/Tags.h"
 #include "game/flow/ChapterOpening.h"
 #include "game/flow/SceneThreeUIManager.h"
 #include "game/flow/SceneTwoUIManager.h"
@@ -37,12 +38,15 @@ void GamePanelHome::Describe(engine::TypeBuilder<GamePanelHome>& b) {
         .Field("testButton", &GamePanelHome::testButton)
         .Field("testButtonTwo", &GamePanelHome::testButtonTwo)
         .Field("testButtonThree", &GamePanelHome::testButtonThree)
+        .Field("reportButton", &GamePanelHome::reportButton)
+        .Field("reportText", &GamePanelHome::reportText)
         .Op("PauseGame", &GamePanelHome::PauseGame)
         .Op("ContinueGame", &GamePanelHome::ContinueGame)
         .Op("HomeGame", &GamePanelHome::HomeGame)
         .Op("TestGame", &GamePanelHome::TestGame)
         .Op("TestGameTwo", &GamePanelHome::TestGameTwo)
-        .Op("TestGameThree", &GamePanelHome::TestGameThree);
+        .Op("TestGameThree", &GamePanelHome::TestGameThree)
+        .Op("ReportProblem", &GamePanelHome::ReportProblem);
 }
 
 void GamePanelHome::Start() {
@@ -52,6 +56,7 @@ void GamePanelHome::Start() {
     BindRequired(this, testButton, "testButton", [this] { TestGame(); });
     if (engine::Button* b = testButtonTwo.get()) b->AddListener(this, [this] { TestGameTwo(); });
     if (engine::Button* b = testButtonThree.get()) b->AddListener(this, [this] { TestGameThree(); });
+    if (engine::Button* b = reportButton.get()) b->AddListener(this, [this] { ReportProblem(); });
 }
 
 void GamePanelHome::Update() {
@@ -64,6 +69,16 @@ void GamePanelHome::Update() {
         PauseGame();
     else if (in.GetButtonDown(kPauseButton))
         paused() ? ContinueGame() : PauseGame();
+    if (in.GetKeyDown(engine::Key::F9)) ReportProblem();
+    if (engine::Text* t = reportText.get()) {
+        const std::string& last = engine().lastReport();
+        t->text = last.empty() ? "" : "Report saved: " + engine().data().RootText() + "/" + last;
+    }
+}
+
+void GamePanelHome::ReportProblem() {
+    PauseGame();
+    engine().RequestReport();
 }
 
 bool GamePanelHome::paused() const { return engine().time().timeScale == 0; }
@@ -110,7 +125,7 @@ void GamePanelHome::Skip(const ChapterOpening& row) {
     // Chapter four's own body takes over: the carried player would stay behind as a second
     // player in it, still steered by the stick.
     if (row.bringsOwnBody) {
-        if (engine::GameObject* player = engine().FindWithTag("Player")) engine().Destroy(player);
+        if (engine::GameObject* player = engine().FindWithTag(tags::kPlayer)) engine().Destroy(player);
     }
     // A skip pressed while paused must not carry the stopped clock into the chapter it opens.
     engine().time().timeScale = 1;

@@ -27,6 +27,8 @@ public:
     engine::Ref<engine::Button> testButton;       // skip to chapter two
     engine::Ref<engine::Button> testButtonTwo;    // skip to chapter three, may be absent
     engine::Ref<engine::Button> testButtonThree;  // skip to chapter four, may be absent
+    engine::Ref<engine::Button> reportButton;     // report a problem, may be absent
+    engine::Ref<engine::Text> reportText;         // where the last report went, may be absent
 
     // Shows the pause panel and stops game time (time scale 0).
     void PauseGame();
@@ -41,6 +43,10 @@ public:
     void TestGame();
     void TestGameTwo();
     void TestGameThree();
+
+    // Report a problem: pauses, and asks for a report of this moment (written at the end of the
+    // frame into the data folder); the pause panel then says where it went. Also key F9.
+    void ReportProblem();
 
     bool paused() const;
 

@@ -7,6 +7,13 @@
 
 namespace game {
 
+namespace {
+// The failure panel shows, behind it, a dimmed still of the moment the player died, so where and
+// how stay visible while the paused play panel hides the map.
+constexpr const char* kPanelOverStill = "UILose";
+constexpr float kStillDim = 0.45f;
+}  // namespace
+
 void PanelManager::Awake() {
     ClaimInstance();
     AddUIBase(family_.playPanel);
@@ -37,6 +44,8 @@ UIBase* PanelManager::GetUIBase(const std::string& UIName) {
 }
 
 void PanelManager::PushUIPanel(const std::string& UIName) {
+    // Taken before the top panel pauses: the world still shows as the player last saw it.
+    if (UIName == kPanelOverStill) engine().HoldStill(kStillDim);
     if (!UIStack.empty()) {
         if (UIBase* top = UIStack.back().get()) top->DoOnPausing();
     }
@@ -54,7 +63,10 @@ void PanelManager::PopUIPanel() {
     if (UIStack.empty()) return;
     engine::Ref<UIBase> popped = UIStack.back();
     UIStack.pop_back();
-    if (UIBase* p = popped.get()) p->DoOnExiting();
+    if (UIBase* p = popped.get()) {
+        if (p->gameObject()->name == kPanelOverStill) engine().ReleaseStill();
+        p->DoOnExiting();
+    }
     if (family_.writesLog) {
         engine::Log::Write(std::to_string(UIStack.size()));
         for (auto it = UIStack.rbegin(); it != UIStack.rend(); ++it)

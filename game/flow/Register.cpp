@@ -13,6 +13,7 @@
 #include "game/flow/SceneThreeUIManager.h"
 #include "game/flow/SceneTwoGameRoot.h"
 #include "game/flow/SceneTwoUIManager.h"
+#include "game/flow/SettingsPanel.h"
 #include "game/flow/StartController.h"
 #include "game/flow/StartMenu.h"
 #include "game/flow/UILose.h"
@@ -36,6 +37,7 @@ void RegisterFlowTypes() {
     r.Add<SceneThreeUIManager>("SceneThreeUIManager");
     r.Add<SceneTwoGameRoot>("SceneTwoGameRoot");
     r.Add<SceneTwoUIManager>("SceneTwoUIManager");
+    r.Add<SettingsPanel>("SettingsPanel");
     r.Add<StartController>("StartController");
     r.Add<StartMenu>("StartMenu");
     r.Add<UILose>("UILose");

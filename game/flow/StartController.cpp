@@ -3,7 +3,11 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "game/Tags.h"
+#include "game/progress/GuanKaBean.h"
 #include "game/progress/ProgressKeys.h"
+#include "game/progress/SaveJsonFile.h"
+#include "game/progress/SoundManager.h"
 
 namespace game {
 
@@ -14,8 +18,10 @@ constexpr const char* kChapterSelectScene = "StartMenu";
 void StartController::Describe(engine::TypeBuilder<StartController>& b) {
     b.Field("beginGame", &StartController::beginGame);
     b.Field("quitGame", &StartController::quitGame);
+    b.Field("continueGame", &StartController::continueGame);
     b.Op("StartGame", &StartController::StartGame);
     b.Op("QuitGame", &StartController::QuitGame);
+    b.Op("ContinueGame", &StartController::ContinueGame);
     b.Op("SetDefaultData", &StartController::SetDefaultData);
 }
 
@@ -24,6 +30,29 @@ void StartController::Start() {
     if (beginGame) beginGame->AddListener(this, [this] { StartGame(); });
     if (quitGame) quitGame->AddListener(this, [this] { QuitGame(); });
     SetDefaultData();
+    if (SoundManager* sound = SoundManager::Instance.get()) sound->PlaySceneBg("Start");
+    if (continueGame) {
+        const bool open = CanContinue();
+        continueGame->gameObject()->SetActive(open);
+        if (open) continueGame->AddListener(this, [this] { ContinueGame(); });
+    }
+}
+
+bool StartController::CanContinue() {
+    const ChapterInfo* chapter = Chapter(ReadLevelNum());
+    if (!chapter || !chapter->playable()) return false;
+    return SaveJsonFile::ReadJsonObject<GuanKaBean>(chapter->checkpointFile).has_value();
+}
+
+void StartController::ContinueGame() {
+    if (!CanContinue()) return;
+    const ChapterInfo* chapter = Chapter(ReadLevelNum());
+    engine::Engine& e = engine::E();
+    // Chapter four brings its own body: a player carried here from an earlier chapter must go,
+    // as it does when the success panel opens that chapter.
+    if (chapter->number == 4)
+        if (engine::GameObject* player = e.FindWithTag(tags::kPlayer)) e.Destroy(player);
+    e.LoadScene(std::string(chapter->sceneName));
 }
 
 void StartController::SetDefaultData() {

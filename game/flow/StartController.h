@@ -15,9 +15,18 @@ public:
     // Scene-set buttons, bound at start.
     engine::Ref<engine::Button> beginGame;  // to the chapter select
     engine::Ref<engine::Button> quitGame;   // out of the game
+    // Back into the chapter last played, at its stored checkpoint; may be absent. Shown only
+    // when CanContinue() holds.
+    engine::Ref<engine::Button> continueGame;
 
     // Loads the chapter-select scene "StartMenu" (at the end of the frame).
     void StartGame();
+    // True when "level_num" names a playable chapter whose checkpoint file holds a record: that
+    // chapter was started before and can be picked up where it was left.
+    static bool CanContinue();
+    // Loads the scene of the chapter in "level_num"; its play panel puts the player at the
+    // stored checkpoint. Writes no key and no file. Does nothing when CanContinue() is false.
+    void ContinueGame();
     // Asks the host to close the game.
     void QuitGame();
     // Writes the first-run values of "level_num", "level_max_num", "level_name", "level_lock"

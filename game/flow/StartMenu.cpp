@@ -1,12 +1,14 @@
 #include "game/flow/StartMenu.h"
 
 #include <array>
+#include <cmath>
 
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
 #include "game/progress/GuanKaBean.h"
 #include "game/progress/ProgressKeys.h"
 #include "game/progress/SaveJsonFile.h"
+#include "game/progress/SoundManager.h"
 
 namespace game {
 
@@ -107,7 +109,10 @@ void StartMenu::SetFrame(int chapter, size_t frame) {
 }
 
 void StartMenu::SelectChapter(int k) {
-    if (k > 1 && maxNum < k) return;
+    if (k > 1 && maxNum < k) {
+        RefuseLocked(k);
+        return;
+    }
     const ChapterInfo* chapter = Chapter(k);
     if (!chapter) return;
     num = k;
@@ -117,6 +122,35 @@ void StartMenu::SelectChapter(int k) {
     if (k == 1 && maxNum < 2) return;
     for (int other = 1; other <= kPlayableChapters; ++other)
         if (other != k) SetFrame(other, 0);
+}
+
+void StartMenu::RefuseLocked(int k) {
+    if (SoundManager* sound = SoundManager::Instance.get()) sound->PlayLocked();
+    engine::GameObject* button = engine::E().FindByPath(ChapterButtonPath(k));
+    engine::UIRect* rect = button ? button->GetComponent<engine::UIRect>() : nullptr;
+    if (!rect) return;
+    if (shakeLeft_ > 0 && shakeChapter_ != k) {
+        // Another button was still shaking: put it back first.
+        if (engine::GameObject* old = engine::E().FindByPath(ChapterButtonPath(shakeChapter_)))
+            if (auto* r = old->GetComponent<engine::UIRect>()) r->offset.x = shakeBaseX_;
+    }
+    if (shakeLeft_ <= 0 || shakeChapter_ != k) shakeBaseX_ = rect->offset.x;
+    shakeChapter_ = k;
+    shakeLeft_ = kShakeSeconds;
+}
+
+void StartMenu::Update() {
+    if (shakeLeft_ <= 0) return;
+    shakeLeft_ -= engine::E().time().unscaledDeltaTime;
+    engine::GameObject* button = engine::E().FindByPath(ChapterButtonPath(shakeChapter_));
+    engine::UIRect* rect = button ? button->GetComponent<engine::UIRect>() : nullptr;
+    if (!rect) return;
+    if (shakeLeft_ <= 0) {
+        rect->offset.x = shakeBaseX_;
+        return;
+    }
+    const float swing = kShakeWidth * (shakeLeft_ / kShakeSeconds);
+    rect->offset.x = shakeBaseX_ + swing * std::sin((kShakeSeconds - shakeLeft_) * kShakeSpeed);
 }
 
 void StartMenu::SelectExtraChapter(int k) {

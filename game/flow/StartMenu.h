@@ -57,8 +57,16 @@ protected:
     // Start: the first frame of the chapter select; binds the buttons, reads the progress keys
     // and shows the chapters that "level_max_num" opens.
     void Start() override;
+    // Every frame: moves a shaking chapter button.
+    void Update() override;
+
+public:
+    // The chapter whose button shakes now (it was tapped while locked), or 0.
+    int shakingChapter() const { return shakeLeft_ > 0 ? shakeChapter_ : 0; }
 
 private:
+    // A tap on locked chapter k: the button shakes from side to side and the locked sound plays.
+    void RefuseLocked(int k);
     // Chapters 1..4: select chapter k if it is open.
     void SelectChapter(int k);
     // Chapters 5 and 6: take the selection unless maxNum is above k (no frame changes).
@@ -68,6 +76,13 @@ private:
     void SetFrame(int chapter, size_t frame);
     // Opens chapter k on screen: plain frame, lock image hidden.
     void ShowOpen(int chapter);
+
+    static constexpr float kShakeSeconds = 0.35f;  // real seconds a refused button shakes
+    static constexpr float kShakeWidth = 8;        // reference pixels to each side at the start
+    static constexpr float kShakeSpeed = 55;       // radians a second of the swing
+    int shakeChapter_ = 0;
+    float shakeLeft_ = 0;
+    float shakeBaseX_ = 0;  // the button's own offset, put back when the shake ends
 };
 
 }  // namespace game

@@ -32,8 +32,20 @@ void UILose::DoOnEntering() {
     engine::Log::Write("失败场景：DoOnEntering");
     gameObject()->SetActive(true);
     index = 0;
+    RestartCountdown();
     engine::Preferences& prefs = engine().prefs();
     CountUp(prefs, keys::kDieNum);
+}
+
+void UILose::RestartCountdown() {
+    num = 3;
+    value = 0.8f;
+    flag = 1;
+    timeIndex = 0;
+    if (engine::Text* t = numText.get()) {
+        t->text = std::to_string(num);
+        t->transform().SetLocalScale({value, value, value});
+    }
 }
 
 void UILose::DoOnPausing() {

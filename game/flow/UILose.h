@@ -16,7 +16,8 @@ public:
     engine::Ref<engine::Button> exit;    // scene-set: exit button
     engine::Ref<engine::Text> numText;   // scene-set: the countdown number; its own object pulses
 
-    // Logs, shows the panel, re-arms replay and adds 1 to "die_num".
+    // Logs, shows the panel, re-arms replay, starts the countdown again from "3" at the bottom
+    // of its pulse, and adds 1 to "die_num".
     void DoOnEntering() override;
     void DoOnPausing() override;
     void DoOnResuming() override;
@@ -28,7 +29,7 @@ public:
     // Loads the title scene "Start", once.
     void OnExitClick();
     // One frame of the countdown: the number's scale swings between 0.9 and 1.1; each peak
-    // counts one down, and the peak after "1" replays. Nothing of it is reset on a new entry.
+    // counts one down, and the peak after "1" replays. Every entry starts it afresh.
     void UpdateNum();
 
 protected:
@@ -38,6 +39,10 @@ protected:
     void Update() override;
 
 private:
+    // Puts the countdown back to "3" with the pulse at its start, so every death gets the
+    // full three seconds in which to reach Exit.
+    void RestartCountdown();
+
     int index = 0;      // 1 once replay ran in this entry
     int exitIndex = 0;  // 1 once exit ran
     int flag = 1;       // pulse direction: +1 growing, -1 shrinking

@@ -37,6 +37,8 @@ void UISuccess::DoOnEntering() {
     engine::Log::Write("成功场景：DoOnEntering");
     gameObject()->SetActive(true);
     index = 0;
+    // The music stops when the panel first shows; the goal has a jingle of its own.
+    if (SoundManager* sound = SoundManager::Instance.get()) sound->PlayGoal();
 }
 
 void UISuccess::DoOnPausing() {

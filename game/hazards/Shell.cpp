@@ -40,7 +40,15 @@ void Shell::Update() {
 
 void Shell::OnTriggerEnter2D(engine::Collider2D* other) {
     if (!other) return;
-    if (family_.anyTriggerStops || other->gameObject()->tag == tags::kPlayer) engine().Destroy(gameObject());
+    if (family_.anyTriggerStops || other->gameObject()->tag == tags::kPlayer) Stop();
+}
+
+void Shell::Stop() {
+    // Out of play at once, but removed only once this step's contacts have all been handed out:
+    // a shell removed at once would hide the touch from the other side (the player), which then
+    // never dies of it.
+    gameObject()->SetActive(false);
+    engine().Destroy(gameObject(), kRemoveAfter);
 }
 
 }  // namespace game

@@ -29,6 +29,8 @@ public:
     static constexpr float kTopBound = 6.f;
     // The turn SetDirection(0, 1) gives, degrees about the shell's own z axis (clockwise).
     static constexpr float kUpTurn = -90.f;
+    // Seconds from a stop to the removal of the stopped shell: the next frame.
+    static constexpr float kRemoveAfter = 1e-4f;
 
     engine::Ref<engine::Rigidbody2D> rb;  // own body, fetched at start
     float speed;                          // units per second; set by the creator or the scene
@@ -46,13 +48,15 @@ public:
     // Every frame: moves the body on by dirVector * speed * frame time, then leaves if out of
     // the playfield. Destroys only its own object.
     void Update() override;
-    // Trigger entry (after the physics step, so destroying is safe): the family's rule.
+    // Trigger entry (after the physics step, so deactivating is safe): the family's rule. A
+    // stopped shell leaves play at once and is removed on the next frame.
     void OnTriggerEnter2D(engine::Collider2D* other) override;
 
 protected:
     explicit Shell(ShellFamily family);
 
 private:
+    void Stop();
     ShellFamily family_;
     engine::Vec2 dirVector;
 };

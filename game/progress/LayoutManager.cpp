@@ -35,7 +35,8 @@ enum class LoadResult { Missing, Bad, Loaded };
 LoadResult LoadLayout(const std::string& name, List& out) {
     static std::unordered_map<std::string, LayoutEntry> cache;
     const engine::Resources& resources = engine::E().resources();
-    std::string key = resources.Root().native();
+    static std::string key;  // kept, so a warm look-up allocates nothing
+    key.assign(resources.Root().native());
     key += '\0';
     key += name;
     LayoutEntry& e = cache[key];
@@ -66,11 +67,20 @@ void LayoutManager::Awake() { ClaimInstance(); }
 
 void LayoutManager::Start() { GoLevelNode(); }
 
-void LayoutManager::GoLevelNode() {
-    const std::optional<GuanKaBean> bean =
+void LayoutManager::GoLevelNode() { ChooseLayout(true); }
+
+void LayoutManager::ChooseLayout(bool recheckAsset) {
+    const std::optional<GuanKaBean>& bean =
         SaveJsonFile::ReadJsonObjectCached<GuanKaBean>(chapter_->checkpointFile);
+    auto load = [&](const std::string& name) {
+        const long frame = engine().time().frameCount;
+        if (recheckAsset || name != loadedName_ || frame != assetCheckedFrame_) {
+            GoNode(name);
+            assetCheckedFrame_ = frame;
+        }
+    };
     if (!bean) {
-        GoNode(family_.layouts[0]);
+        load(family_.layouts[0]);
         return;
     }
     if (family_.logsChoice) {
@@ -82,7 +92,7 @@ void LayoutManager::GoLevelNode() {
     static constexpr std::array<std::string_view, 3> kNodes{"NodeOne", "NodeTwo", "NodeThree"};
     for (size_t i = 0; i < kNodes.size(); ++i) {
         if (bean->name == kNodes[i]) {
-            GoNode(family_.layouts[i]);
+            load(family_.layouts[i]);
             return;
         }
     }
@@ -93,20 +103,23 @@ void LayoutManager::GoNode(const std::string& name) {
     switch (LoadLayout(name, loaded)) {
         case LoadResult::Missing:
             list_ = EmptyList();
+            loadedName_.clear();
             engine::Log::Write(kMissingAssetLog);
             return;
         case LoadResult::Bad:
             list_ = EmptyList();
+            loadedName_.clear();
             engine::Log::Write(std::string(kBadAssetLog) + name);
             return;
         case LoadResult::Loaded:
             list_ = std::move(loaded);
+            loadedName_ = name;
             return;
     }
 }
 
 std::optional<Student> LayoutManager::getObjectByName(std::string_view name) {
-    if (family_.rechoosesBeforeLookUp) GoLevelNode();
+    if (family_.rechoosesBeforeLookUp) ChooseLayout(false);
     for (const Student& s : *list_)
         if (s.name && *s.name == name) return s;
     return std::nullopt;

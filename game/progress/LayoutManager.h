@@ -81,9 +81,16 @@ protected:
     virtual void ClaimInstance() = 0;
 
 private:
+    // GoLevelNode's choice. A look-up passes recheckAsset false: the checkpoint file is looked at
+    // every time, the layout asset of the chosen node once a frame (a section reset makes one
+    // look-up per hazard in one frame; an edited asset is seen from the next frame on).
+    void ChooseLayout(bool recheckAsset);
+
     LayoutFamily family_;
     const ChapterInfo* chapter_;
     std::shared_ptr<const std::vector<Student>> list_;
+    std::string loadedName_;  // the asset the list came from; empty when it is no loaded layout
+    long assetCheckedFrame_ = -1;
 };
 
 // A chapter's manager class: LayoutManager plus a static instance of its own, the manager

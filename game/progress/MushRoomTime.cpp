@@ -2,6 +2,7 @@
 
 #include "game/Tags.h"
 #include "engine/core/Engine.h"
+#include "game/progress/CheckpointToast.h"
 #include "game/progress/CheckpointWindows.h"
 
 namespace game {
@@ -39,7 +40,8 @@ void MushRoomTime::OnTriggerEnter2D(engine::Collider2D* other) {
     const int chapter = GetLevelNum();
     const engine::Vec3 at = transform().position();
     // A failed write is logged by the store; the mushroom goes all the same.
-    if (const Window* w = WindowFor(chapter, at.x)) WriteCheckpoint(chapter, w->node, w->x, at.y + w->yOffset, at.z);
+    if (const Window* w = WindowFor(chapter, at.x))
+        if (WriteCheckpoint(chapter, w->node, w->x, at.y + w->yOffset, at.z)) AnnounceCheckpoint();
     engine().Destroy(gameObject());
 }
 

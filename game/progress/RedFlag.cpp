@@ -5,6 +5,7 @@
 #include "game/Chapters.h"
 #include "game/flow/PanelManager.h"
 #include "game/progress/ChapterThreeMaps.h"
+#include "game/progress/CheckpointToast.h"
 #include "game/progress/CheckpointWindows.h"
 
 namespace game {
@@ -34,7 +35,7 @@ void RedFlag::OnTriggerEnter2D(engine::Collider2D* other) {
             PushSuccess(chapter);
         } else {
             // A failed write is logged by the store; the flag goes all the same.
-            WriteCheckpoint(chapter, w->node, w->x, at.y + w->yOffset, at.z);
+            if (WriteCheckpoint(chapter, w->node, w->x, at.y + w->yOffset, at.z)) AnnounceCheckpoint();
             if (w->action == Action::RecordThenNodeTwo) ShowChapterThreeSection(ChapterThreeSection::NodeTwo);
             if (w->action == Action::RecordThenNodeThree) ShowChapterThreeSection(ChapterThreeSection::NodeThree);
         }

@@ -1,5 +1,6 @@
 // The progress component types, in alphabetical order.
 #include "engine/core/Registry.h"
+#include "game/progress/CheckpointToast.h"
 #include "game/progress/GameManager.h"
 #include "game/progress/InitThreeOne.h"
 #include "game/progress/InitThreeTwo.h"
@@ -22,6 +23,7 @@ namespace game {
 
 void RegisterProgressTypes() {
     auto& r = engine::TypeRegistry::Get();
+    r.Add<CheckpointToast>("CheckpointToast");
     r.Add<GameManager>("GameManager");
     r.Add<InitThreeOne>("InitThreeOne");
     r.Add<InitThreeTwo>("InitThreeTwo");

@@ -63,20 +63,23 @@ public:
     // and used again while the file's size, time stamp and identity are unchanged (see
     // engine::CachedFile), so every write, by the game or by anyone else, is seen at the next call.
     // Checkpoint writes complete before they return, so the file on disk is always the newest.
+    // The answer stays valid until the next call for the same file.
     template <class T>
-    static std::optional<T> ReadJsonObjectCached(std::string_view fileName) {
+    static const std::optional<T>& ReadJsonObjectCached(std::string_view fileName) {
         struct Entry {
             engine::CachedFile file;
             uint64_t parsedVersion = UINT64_MAX;
             std::optional<T> record;
         };
         static std::unordered_map<std::string, Entry> cache;
-        std::string path = JsonPath();
+        static const std::optional<T> kNone;
+        static std::string path;  // kept, so a warm call allocates nothing
+        path.assign(JsonPath());
         path += fileName;
         Entry& e = cache[path];
         switch (e.file.Refresh(path)) {
-            case engine::CachedFile::State::Missing: return std::nullopt;
-            case engine::CachedFile::State::Unreadable: ReportBadFile(fileName, "unreadable"); return std::nullopt;
+            case engine::CachedFile::State::Missing: return kNone;
+            case engine::CachedFile::State::Unreadable: ReportBadFile(fileName, "unreadable"); return kNone;
             case engine::CachedFile::State::Read: break;
         }
         if (e.parsedVersion != e.file.version()) {

@@ -22,7 +22,7 @@ void SceneThreeMapManager::Update() { ShowMapObjects(); }
 void SceneThreeMapManager::ShowMapObjects() {
     if (GetLevelNum() != kChapter) return;
     // Cached against the file's size, time stamp and identity: a write shows at the next frame.
-    const std::optional<GuanKaBean> record = SaveJsonFile::ReadJsonObjectCached<GuanKaBean>(kCheckpointFile);
+    const std::optional<GuanKaBean>& record = SaveJsonFile::ReadJsonObjectCached<GuanKaBean>(kCheckpointFile);
     if (!record || record->tag != kChapterTag || !record->name) return;
     if (*record->name == "NodeTwo") {
         maps_.Show(ChapterThreeSection::NodeTwo);

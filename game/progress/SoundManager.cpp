@@ -12,6 +12,9 @@ void SoundManager::Describe(engine::TypeBuilder<SoundManager>& b) {
         .Field("audioSourceHit", &SoundManager::audioSourceHit)
         .Field("audioSourceJump", &SoundManager::audioSourceJump)
         .Field("audioSourcePowerUp", &SoundManager::audioSourcePowerUp)
+        .Field("audioSourceCheckpoint", &SoundManager::audioSourceCheckpoint)
+        .Field("audioSourceGoal", &SoundManager::audioSourceGoal)
+        .Field("audioSourceLocked", &SoundManager::audioSourceLocked)
         .Field("audioClip", &SoundManager::audioClip)
         .Field("curMusicName", &SoundManager::curMusicName)
         .OpFn("PlaySceneBg", [](SoundManager& s) { s.PlaySceneBg(""); })
@@ -19,7 +22,10 @@ void SoundManager::Describe(engine::TypeBuilder<SoundManager>& b) {
         .Op("PlayGameOver", &SoundManager::PlayGameOver)
         .Op("PlayHit", &SoundManager::PlayHit)
         .Op("PlayJump", &SoundManager::PlayJump)
-        .Op("PlayGetCoin", &SoundManager::PlayGetCoin);
+        .Op("PlayGetCoin", &SoundManager::PlayGetCoin)
+        .Op("PlayCheckpoint", &SoundManager::PlayCheckpoint)
+        .Op("PlayGoal", &SoundManager::PlayGoal)
+        .Op("PlayLocked", &SoundManager::PlayLocked);
 }
 
 void SoundManager::Awake() {
@@ -28,6 +34,19 @@ void SoundManager::Awake() {
         return;
     }
     Instance = this;
+    for (const engine::Ref<engine::AudioSource>* ref :
+         {&audioSourceBg, &audioSourceGameOver, &audioSourceHit, &audioSourceJump, &audioSourcePowerUp,
+          &audioSourceCheckpoint, &audioSourceGoal, &audioSourceLocked})
+        if (engine::AudioSource* s = ref->get()) sceneVolumes_.push_back({*ref, s->volume, ref == &audioSourceBg});
+}
+
+void SoundManager::SetVolumes(float music, float effects) {
+    for (const SceneVolume& v : sceneVolumes_) {
+        engine::AudioSource* s = v.source.get();
+        if (!s) continue;
+        s->volume = v.volume * engine::Clamp(v.music ? music : effects, 0.f, 1.f);
+        if (engine::AudioDevice::current && s->isPlaying()) engine::AudioDevice::current->SetVolume(*s);
+    }
 }
 
 void SoundManager::PlayUnlessPlaying(const engine::Ref<engine::AudioSource>& source) {
@@ -48,5 +67,11 @@ void SoundManager::PlayHit() { PlayUnlessPlaying(audioSourceHit); }
 void SoundManager::PlayJump() { PlayUnlessPlaying(audioSourceJump); }
 
 void SoundManager::PlayGetCoin() { PlayUnlessPlaying(audioSourcePowerUp); }
+
+void SoundManager::PlayCheckpoint() { PlayUnlessPlaying(audioSourceCheckpoint); }
+
+void SoundManager::PlayGoal() { PlayUnlessPlaying(audioSourceGoal); }
+
+void SoundManager::PlayLocked() { PlayUnlessPlaying(audioSourceLocked); }
 
 }  // namespace game

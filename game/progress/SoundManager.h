@@ -2,6 +2,7 @@
 // a sound by purpose and never touch an audio source themselves.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/core/Registry.h"
 #include "engine/media/Media.h"
@@ -23,6 +24,9 @@ public:
     engine::Ref<engine::AudioSource> audioSourceHit;       // hit sound
     engine::Ref<engine::AudioSource> audioSourceJump;      // jump sound (optional)
     engine::Ref<engine::AudioSource> audioSourcePowerUp;   // coin sound
+    engine::Ref<engine::AudioSource> audioSourceCheckpoint;  // checkpoint reached (optional)
+    engine::Ref<engine::AudioSource> audioSourceGoal;        // goal jingle (optional)
+    engine::Ref<engine::AudioSource> audioSourceLocked;      // a locked chapter tapped (optional)
     std::string audioClip;     // kept for the scenes; the game does not use it
     std::string curMusicName;  // kept for the scenes; the game does not use it
 
@@ -38,11 +42,27 @@ public:
     void PlayJump();
     // The coin sound, on audioSourcePowerUp.
     void PlayGetCoin();
+    // Each does nothing when the scene gave no source for it.
+    void PlayCheckpoint();
+    void PlayGoal();
+    void PlayLocked();
+
+    // The player's volumes, 0..1: music scales the background source, effects every other one,
+    // each from the volume the scene gave it. Sounds already playing change at once.
+    void SetVolumes(float music, float effects);
 
     // Creation: a newcomer destroys its own object while another manager is live.
     void Awake() override;
 
 private:
+    // Every source with the volume the scene gave it, taken at creation.
+    struct SceneVolume {
+        engine::Ref<engine::AudioSource> source;
+        float volume;
+        bool music;
+    };
+    std::vector<SceneVolume> sceneVolumes_;
+
     static void PlayUnlessPlaying(const engine::Ref<engine::AudioSource>& source);
 };
 

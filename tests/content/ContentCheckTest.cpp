@@ -17,22 +17,6 @@ namespace {
 // Parts of the chapters the chapter builders have still to place: each entry is one finding
 // ("where|path|rule") the shipped content may still show. Remove an entry once it is built.
 const std::set<std::string> kNotBuiltYet = {
-    "SceneOne|JsonManager|scene-fixture",
-    "SceneTwo|SceneTwoJsonManager|scene-fixture",
-    "SceneFour|SceneFourJsonManager|scene-fixture",
-    "UI/PlayingOne|PlayingOne/Map/ResetObjectTwo/brickOne|code-path",
-    "UI/PlayingOne|PlayingOne/Map/ResetObjectTwo/yun|code-path",
-    "UI/PlayingOne|PlayingOne/Map/ResetObjectTwo/beeeight|code-path",
-    "UI/PlayingOne|PlayingOne/Map/ResetObjectTwo/jingji6|code-path",
-    "UI/PlayingOne|PlayingOne/Map/ResetObjectTwo/jingji7|code-path",
-    "UI/PlayingOne|PlayingOne/Map/ResetObjectTwo/gobanner|code-path",
-    "UI/PlayingTwo|PlayingTwo/Map/ResetObject/spriteone|code-path",
-    "UI/PlayingTwo|PlayingTwo/Map/ResetObjectThree/brick1|code-path",
-    "UI/PlayingTwo|PlayingTwo/Map/ResetObjectThree/brickone|code-path",
-    "UI/PlayingTwo|PlayingTwo/Map/ResetObjectThree/brick2|code-path",
-    "UI/PlayingTwo|PlayingTwo/Map/ResetObjectThree/brick3|code-path",
-    "UI/PlayingTwo|PlayingTwo/Map/ResetObjectThree/Jingji2|code-path",
-    "UI/PlayingTwo|PlayingTwo/Grid/TilemapTwo|code-path",
 };
 
 TEST(ContentCheck, ShippedChaptersBreakNoRuleButTheUnbuiltParts) {

@@ -66,6 +66,7 @@ TEST(ContentSprites, SheetsTheGameNamesExist) {
         {"mushroom", {"red", "green"}},
         {"house", {"shop"}},
         {"thorns", {"thorns"}},
+        {"sign", {"sign"}},
         {"slime", {"walk1", "walk2"}},
         {"snake", {"walk1", "walk2"}},
         {"pig", {"walk1", "walk2"}},

@@ -18,7 +18,7 @@ namespace {
 
 using nlohmann::json;
 
-// The route replay of the sandbox scene, moved to start `offset` frames later.
+// Chapter one's golden run, moved to start `offset` frames later.
 std::string ShiftedRoute(long offset) {
     std::ifstream in(gamerun::RouteReplay());
     std::ostringstream out;
@@ -43,10 +43,10 @@ TEST(ChapterOneToChapterTwo, TitleSelectRouteGoalAndNextChapter) {
         "3 click Canvas/BgPanel/Panel/LevelOne\n"
         "3 press StartMenu.ok\n" +
         ShiftedRoute(10) +
-        // The house at x 118 is reached near frame 2560; the success panel is up by 2760.
-        "2760 press UISuccess.start\n";
+        // The house at x 118 is reached near frame 2720; the success panel is up by 2900.
+        "2900 press UISuccess.start\n";
     datatest::WriteText(dir / "run.replay", replay);
-    gamerun::Result run = gamerun::Run("Start", 2790, dir / "data", dir / "run.replay", dir.Path());
+    gamerun::Result run = gamerun::Run("Start", 2930, dir / "data", dir / "run.replay", dir.Path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
 
     const std::string& log = run.log;

@@ -60,7 +60,7 @@ TEST_F(FlagsOnRoute, TheRunSavesEachCheckpointAsItPassesItsFlag) {
         // Past the NodeTwo respawn at x 56: saved at (56, the flag's y 0).
         {1400, "section two", R"({"type":"LevelOne","name":"NodeTwo","tag":"1","x":56.0,"y":0.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})",
          false, true},
-        // At the end wall: saved at (101, the flag's y + 2); the goal house changed nothing.
+        // At the goal house: saved at (101, the flag's y + 2); the house changed nothing.
         {2800, "the goal area", R"({"type":"LevelOne","name":"NodeThree","tag":"1","x":101.0,"y":2.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})",
          false, false},
     };
@@ -68,9 +68,9 @@ TEST_F(FlagsOnRoute, TheRunSavesEachCheckpointAsItPassesItsFlag) {
         SCOPED_TRACE(s.where);
         const json dump = Run(s.frames);
         EXPECT_EQ(CheckpointFile(dump), s.file);
-        EXPECT_EQ(HasObject(dump, "Map/ResetObject/FlagNodeTwo"), s.firstFlag);
-        EXPECT_EQ(HasObject(dump, "Map/ResetObjectTwo/FlagNodeThree"), s.secondFlag);
-        EXPECT_TRUE(HasObject(dump, "Map/ResetObjectThree/Shop"));
+        EXPECT_EQ(HasObject(dump, "PlayingOne/Map/ResetObject/FlagNodeTwo"), s.firstFlag);
+        EXPECT_EQ(HasObject(dump, "PlayingOne/Map/ResetObjectTwo/FlagNodeThree"), s.secondFlag);
+        EXPECT_TRUE(HasObject(dump, "PlayingOne/Map/ResetObjectThree/Shop"));
     }
 }
 

@@ -49,8 +49,8 @@ TEST_F(RouteOneTest, TheScriptedRunCrossesEverySectionOnTheFloor) {
     };
     const Stop stops[] = {
         {1400, 56.f, "section two"},
-        {2260, 101.f, "section three"},
-        {2800, 110.f, "the goal area"},
+        {2400, 101.f, "section three"},
+        {2690, 110.f, "the goal area"},
     };
     for (const Stop& s : stops) {
         SCOPED_TRACE(s.where);
@@ -70,7 +70,7 @@ TEST_F(RouteOneTest, WalkingOnWithoutJumpingFallsIntoTheFirstPitOntoItsDeathLine
     // far wall rather than hanging on it.
     json dump = Run(walk, 212);
     json player = Object(dump, "Player");
-    json line = Object(dump, "Map/Pits/DeathLine1");
+    json line = Object(dump, "PlayingOne/Map/Pits/DeathLine1");
     ASSERT_FALSE(player.is_null());
     ASSERT_FALSE(line.is_null());
     EXPECT_EQ(line["tag"], "DeathLine");

@@ -58,8 +58,8 @@ protected:
                  {"name": "Probe", "components": [{"type": "TestInputProbe"}]}])");
         Trace().clear();
     }
-    static constexpr engine::Vec2 kStick{130, 120};   // joystick centre on a 960 x 540 screen
-    static constexpr engine::Vec2 kJump{815, 75};     // the jump button's centre
+    static constexpr engine::Vec2 kStick{110, 100};   // joystick centre on a 960 x 540 screen
+    static constexpr engine::Vec2 kJump{860, 66};     // the jump button's centre
 };
 
 TEST_F(InputTest, JumpIsSpaceUpOrWAndKeysReportTheirEdges) {
@@ -194,7 +194,7 @@ TEST_F(InputTest, JoystickMovesWhileHeldAndOnceOnRelease) {
     In().QueueFingerUp(1, kStick);
     Step();
     Step();
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"move joystick 0.50,0.00", "touch 165.00,120.00",
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"move joystick 0.50,0.00", "touch 145.00,100.00",
                                                  "move joystick 0.00,-1.00", "move joystick 0.00,0.00"}));
 
     // Without a finger on it, the horizontal keys drive the stick.
@@ -211,7 +211,7 @@ TEST_F(InputTest, JoystickMovesWhileHeldAndOnceOnRelease) {
 }
 
 TEST_F(InputTest, ButtonsAndTouchesRaiseTheirEvents) {
-    LoadKit(R"(, "buttonNames": ["JumpButton", "FireButton"], "buttonOffsets": [[145, 75], [300, 75]])");
+    LoadKit(R"(, "buttonNames": ["JumpButton", "FireButton"], "buttonOffsets": [[100, 66], [300, 75]])");
     In().QueueFingerDown(1, kJump + engine::Vec2{20, 20});
     In().QueueFingerDown(2, {660, 75});  // the second button
     In().QueueFingerDown(3, {480, 400});  // open screen: only a touch
@@ -221,7 +221,7 @@ TEST_F(InputTest, ButtonsAndTouchesRaiseTheirEvents) {
     In().QueueFingerUp(3, {480, 400});
     In().QueueScreenButton("JumpButton");  // pressed by a replay or a gamepad
     Step();
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"button JumpButton", "button FireButton", "touch 835.00,95.00",
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"button JumpButton", "button FireButton", "touch 880.00,86.00",
                                                  "touch 660.00,75.00", "touch 480.00,400.00",
                                                  "button JumpButton"}));
     // The kit does not feed "Jump" unless its settings say so.
@@ -246,11 +246,11 @@ TEST_F(InputTest, KitFeedsJumpAndHorizontalWhenItsSettingsSaySo) {
 TEST_F(InputTest, KitScalesWithTheScreenAndPositionsStartBottomLeft) {
     In().SetScreenSize(1920, 1080);
     LoadKit();
-    In().QueueFingerDown(1, {260 + 70, 240});  // twice the reference: centre (260, 240), travel 140
-    In().QueueFingerDown(2, {1920 - 290, 150});
+    In().QueueFingerDown(1, {220 + 70, 200});  // twice the reference: centre (220, 200), travel 140
+    In().QueueFingerDown(2, {1920 - 200, 132});
     Step();
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"move joystick 0.50,0.00", "button JumpButton", "touch 330.00,240.00",
-                                                 "touch 1630.00,150.00"}));
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"move joystick 0.50,0.00", "button JumpButton", "touch 290.00,200.00",
+                                                 "touch 1720.00,132.00"}));
 }
 
 TEST_F(InputTest, DisabledKitRaisesNothingUntilEnabledAgain) {

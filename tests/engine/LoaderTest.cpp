@@ -281,6 +281,7 @@ TEST_F(LoaderTest, DamagedContentIsALoadErrorNotACrash) {
         {R"([{"name": "A", "rotation": 1e300}])", {"Bad.json", "object \"A\"", "between"}},
         {R"([{"name": "A", "scale": [1e30, 1]}])", {"Bad.json", "object \"A\"", "between"}},
         {R"([{"name": {"first": "A"}}])", {"Bad.json", "\"name\" must be a string"}},
+        {R"({"gravity": "down", "objects": []})", {"Bad.json", "\"gravity\"", "[x, y]"}},
         {R"([{"name": "A", "children": [{"name": "B", "tag": 7}]}])", {"Bad.json", "object \"A/B\""}},
         {"[" + nested + "]", {"Bad.json", "nested more than"}},
         {"[" + objects + "]", {"Bad.json", "object \"N/N", "nested more than 64"}},

@@ -135,6 +135,27 @@ TEST_F(ReplayTest, KeysJoystickButtonsAndTouchesArriveInTheirFrames) {
                                                  "5: button JumpButton", "6: touch 480 300"}));
 }
 
+TEST_F(ReplayTest, AThenLineCountsTheLinesAfterItFromTheSceneItNames) {
+    const std::string scene = R"([{"name": "Probe", "components": [{"type": "TestReplayProbe"}]}])";
+    Load(scene);
+    engine::Replay r = Parse(
+        "1 key Space down\n"
+        "3 key Space up\n"
+        "6 key LeftShift down  # the second scene has begun by then: dropped\n"
+        "then Second\n"
+        "1 key Space down\n"
+        "2 key Space up\n");
+    for (long f = 0; f < 9; ++f) {
+        if (f == 4) E().LoadSceneFromJson(engine::Json::parse(scene), "Second");
+        r.Apply(E(), f);
+        E().Frame(1.f / 60);
+    }
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"1: space down", "3: space up", "5: space down", "6: space up"}));
+    std::string error;
+    EXPECT_FALSE(engine::Replay::Parse("then\n", &error));
+    EXPECT_NE(error.find("then SCENE"), std::string::npos) << error;
+}
+
 TEST_F(ReplayTest, TheWindowGoingAwayIsToldToItsFrameOnly) {
     Load("[]");
     engine::Replay r = Parse("3 background\n");

@@ -109,9 +109,9 @@ protected:
     KitProbe* probe_ = nullptr;
 };
 
-// The kit's defaults: stick centre (130, 120), knob travel 70; jump button at (960 - 145, 75).
-constexpr Vec2 kStick{130, 120};
-constexpr Vec2 kJump{815, 75};
+// The kit's defaults: stick centre (110, 100), knob travel 70; jump button at (960 - 100, 66).
+constexpr Vec2 kStick{110, 100};
+constexpr Vec2 kJump{860, 66};
 
 TEST_F(SdlInputTest, DragOnTheStickMovesItAndASecondFingerPressesJump) {
     LoadKit();
@@ -162,8 +162,8 @@ TEST_F(SdlInputTest, DragOnTheStickMovesItAndASecondFingerPressesJump) {
 TEST_F(SdlInputTest, TheMouseIsAFingerButNothingCountsTwice) {
     LoadKit();
     // Mouse events SDL makes from a touch, and touches it makes from the mouse, are dropped.
-    Send(Mouse(SDL_MOUSEBUTTONDOWN, 815, 540 - 75, SDL_TOUCH_MOUSEID));
-    Send(Mouse(SDL_MOUSEBUTTONUP, 815, 540 - 75, SDL_TOUCH_MOUSEID));
+    Send(Mouse(SDL_MOUSEBUTTONDOWN, 860, 540 - 66, SDL_TOUCH_MOUSEID));
+    Send(Mouse(SDL_MOUSEBUTTONUP, 860, 540 - 66, SDL_TOUCH_MOUSEID));
     Send(Finger(SDL_FINGERDOWN, 3, kJump, SDL_MOUSE_TOUCHID));
     Frame();
     EXPECT_TRUE(probe_->buttons.empty());

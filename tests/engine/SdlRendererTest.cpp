@@ -1,13 +1,14 @@
 // The SDL renderer draws a scene into a plain surface: sprites where their objects are, in
 // sorting order (then scene order), mirrored by a negative scale or flipX, hidden groups left
-// out; tiles with and without pictures; UI images (nine-sliced, pressed), and texts that grow
-// with their element's scale.
+// out; a half-turned camera; tiles with and without pictures; UI images (nine-sliced, pressed),
+// and texts that grow with their element's scale.
 #include <SDL.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "engine/backend/sdl/Renderer.h"
+#include "engine/backend/sdl/StillFrame.h"
 #include "engine/backend/sdl/TextRenderer.h"
 #include "engine/input/Input.h"
 #include "engine/media/Media.h"
@@ -144,6 +145,27 @@ TEST_F(SdlRendererTest, SpritesAtTheirPlaceInOrderMirroredAndHiddenGroupsLeftOut
     Obj("Main Camera")->transform().SetPosition({-5, 0, -10});
     Draw();
     EXPECT_EQ(At(100, 50), kBlue);
+}
+
+TEST_F(SdlRendererTest, AHalfTurnedCameraShowsTheWorldUpsideDownAndMirrored) {
+    Target(200, 100);
+    Load(R"([{"name": "Main Camera", "position": [0, 0, -10], "rotation": 180,
+               "components": [{"type": "Camera", "background": "#000000"}]},
+              {"name": "Left", "position": [-5, 0, 0], "components": [{"type": "SpriteRenderer", "sprite": "sprites/blue"}]},
+              {"name": "Arrow", "position": [5, 3, 0], "components": [{"type": "SpriteRenderer", "sprite": "sprites/arrow"}]}])");
+    Draw();
+    EXPECT_EQ(At(150, 50), kBlue) << "what is left of the camera shows on the right";
+    EXPECT_EQ(At(50, 50), kBlack);
+    EXPECT_EQ(At(53, 80), kRed) << "what is up and right shows down and left, facing the other way";
+    EXPECT_EQ(At(47, 80), kGreen);
+    EXPECT_EQ(At(150, 20), kBlack);
+
+    // Turned back, the world is upright again.
+    Obj("Main Camera")->transform().SetRotation(0);
+    Draw();
+    EXPECT_EQ(At(50, 50), kBlue);
+    EXPECT_EQ(At(147, 20), kRed);
+    EXPECT_EQ(At(153, 20), kGreen);
 }
 
 TEST_F(SdlRendererTest, TilesFromTheirSpritesOrAPlainBlock) {
@@ -287,4 +309,38 @@ TEST_F(SdlRendererTest, StillFramesAreNotDrawnAgainAndChangedLayersAre) {
     EXPECT_EQ(At(125, 55), kBlack);
 }
 
+// The still: a picture of the world taken when the engine asks for it, drawn dimmed over the live
+// world until released, whatever the world does meanwhile; the UI stays on top, undimmed.
+TEST_F(SdlRendererTest, AHeldStillShowsTheWorldAsItWasDimmed) {
+    Target(200, 100);
+    Load(std::string("[") + kCamera + R"(,
+      {"name": "Block", "components": [{"type": "SpriteRenderer", "sprite": "sprites/red"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Badge", "components": [{"type": "UIRect", "anchor": [0, 1], "offset": [60, -60], "size": [100, 100]},
+                                         {"type": "Image", "sprite": "sprites/blue"}]}]}
+    ])");
+    engine::StillFrame still(sdl_);
+    still.Attach(*renderer_, E());
+    E().HoldStill(0.5f);
+    ASSERT_TRUE(still.taken());
+    engine::GameObject* block = Obj("Block");
+    block->SetActive(false);  // the world changes after the still was taken
+    Draw();
+    const Rgb dimmed = At(100, 50);
+    EXPECT_NEAR(dimmed.r, 128, 2);
+    EXPECT_EQ(dimmed.g, 0);
+    EXPECT_EQ(At(30, 50), kBlack);
+    EXPECT_EQ(At(5, 5), kBlue) << "the UI is drawn over the still, undimmed";
+    EXPECT_FALSE(block->activeSelf());
+
+    E().ReleaseStill();
+    Draw();
+    EXPECT_EQ(At(100, 50), kBlack);
+    // A scene load lets go of a held still too.
+    E().HoldStill(0.5f);
+    Load(std::string("[") + kCamera + "]");
+    EXPECT_FALSE(E().stillHeld());
+}
+
 }  // namespace
+

@@ -11,9 +11,11 @@
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
 #include "game/GameTypes.h"
+#include "game/progress/CheckpointToast.h"
 #include "game/progress/GuanKaBean.h"
 #include "game/progress/MushRoomTime.h"
 #include "game/progress/SaveJsonFile.h"
+#include "game/progress/SoundManager.h"
 #include "support/CheckpointRecords.h"
 #include "support/HostConfig.h"
 
@@ -255,6 +257,45 @@ TEST_F(CheckpointFlag, AMushroomRisesOnlyAfterBeginMoveAndSavesWhereItStands) {
 
     Touch("Player", m);
     EXPECT_EQ(Files(), (Written{{"LevelTwo.json", Record("LevelTwo", "NodeThree", "2", 76, top + 2, 0)}}));
+}
+
+}  // namespace
+
+namespace {
+
+// A record written is announced: the checkpoint sound and the "Checkpoint" note for a moment.
+// A touch that writes nothing stays silent.
+TEST_F(CheckpointFlag, AWrittenCheckpointPlaysItsSoundAndShowsTheNote) {
+    host.prefs().SetInt("level_num", 1);
+    Json objects = {{{"template", "templates/SoundManager"}},
+                    {{"template", "templates/CheckpointToast"}},
+                    Checkpoint("RedFlag", {60, 0, 0}),  // no window: nothing written
+                    Checkpoint("RedFlag", {53.5f, 0, 0}),
+                    Checkpoint("MushRoomTime", {100.5f, 0, 0})};
+    objects[3]["name"] = "FlagTwo";
+    objects[4]["name"] = "Mushroom";
+    Load(objects);
+    engine::AudioSource* sound = Find("SoundManager/Checkpoint")->GetComponent<engine::AudioSource>();
+    engine::GameObject* note = Find("CheckpointToast/Note");
+    ASSERT_TRUE(sound && note);
+    EXPECT_FALSE(note->activeSelf());
+
+    Touch("Player", Find("Checkpoint"));
+    EXPECT_TRUE(Files().empty());
+    EXPECT_FALSE(sound->isPlaying());
+    EXPECT_FALSE(note->activeSelf());
+
+    Touch("Player", Find("FlagTwo"));
+    ASSERT_EQ(Files().size(), 1u);
+    EXPECT_TRUE(sound->isPlaying());
+    EXPECT_TRUE(note->activeSelf());
+    EXPECT_EQ(Find("CheckpointToast/Note/Label")->GetComponent<engine::Text>()->text, "Checkpoint");
+    for (int i = 0; i < 100; ++i) host.Frame(1 / 60.f);  // 1.5 s and more
+    EXPECT_FALSE(note->activeSelf());
+
+    Touch("Player", Find("Mushroom"));
+    EXPECT_EQ(Files().front().second.name, "NodeThree");
+    EXPECT_TRUE(note->activeSelf());
 }
 
 }  // namespace

@@ -153,8 +153,9 @@ TEST_F(LayoutTest, ChaptersOneAndTwoFollowEveryNewCheckpoint) {
         three.tag = std::string(game::Chapter(chapter)->tag);
         std::ofstream(DataDir() / game::Chapter(chapter)->checkpointFile, std::ios::trunc) << engine::ToJson(three);
         EXPECT_EQ(Marker(*m), 10.f * chapter + 3);
-        // A changed layout asset is seen too.
+        // A changed layout asset is seen too, from the next frame on.
         WriteLayout(kLayouts[chapter - 1][2], {Layout("marker", 99, 0)});
+        Frames(1);
         EXPECT_EQ(Marker(*m), 99);
     }
 }

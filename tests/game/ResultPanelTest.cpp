@@ -126,8 +126,10 @@ TEST_F(ResultPanels, FirstDeathCountsAndTheCountdownReplaysByItself) {
     host.prefs().SetInt("die_num", 5);
     LoadChapter(1);
     log.Clear();
+    EXPECT_FALSE(host.stillHeld());
     game::PlayerOne::Instance->GoDie();
     EXPECT_EQ(host.prefs().GetInt("die_num"), 6);
+    EXPECT_TRUE(host.stillHeld());  // the drawing side shows the moment of death behind the panel
     EXPECT_TRUE(Contains(log.Lines(), "失败场景：DoOnEntering"));
     ASSERT_EQ(Stacked(), 2u);
     engine::Ref<engine::GameObject> panel = host.FindByPath("UILose");
@@ -150,33 +152,37 @@ TEST_F(ResultPanels, FirstDeathCountsAndTheCountdownReplaysByItself) {
     EXPECT_TRUE(Contains(log.Lines(), "失败场景：DoOnExiting"));
     EXPECT_TRUE(Contains(log.Lines(), "游戏场景PlayingOne：DoOnResuming"));
     EXPECT_FALSE(game::PlayerOne::Instance->isDeading);
+    EXPECT_FALSE(host.stillHeld());
     ASSERT_TRUE(panel);
     EXPECT_FALSE(panel->activeSelf());
 }
 
-TEST_F(ResultPanels, TheCountdownCarriesOnWhereItStoppedOnLaterDeaths) {
+// Every death gets the whole countdown: whether the last one was cut short by the replay button
+// at "2" or ran out by itself, the next entry shows "3" at the pulse's start and replays by
+// itself between 2.7 and 3.0 s after the panel shows.
+TEST_F(ResultPanels, EveryDeathCountsDownFromThreeAgain) {
     LoadChapter(1);
     game::PlayerOne::Instance->GoDie();
-    // Replay pressed while the number reads "2".
     for (int f = 0; f < 120 && Number() != "2"; ++f) host.Frame(kDt);
     ASSERT_EQ(Number(), "2");
     ButtonAt("UILose/Panel/Replay")->Click();
     ASSERT_EQ(Stacked(), 1u);
 
-    // The next death shows "2" again and counts on from there.
-    game::PlayerOne::Instance->GoDie();
-    Lines shown;
-    int replayed = FramesUntilReplay(&shown);
-    EXPECT_EQ(shown.front(), "2");
-    EXPECT_TRUE(Near(FirstFrame(shown, "1"), kPeakGap));
-    EXPECT_TRUE(Near(replayed, 2 * kPeakGap));
-
-    // Once it has run out, every further death replays at the next peak, still showing "1".
-    game::PlayerOne::Instance->GoDie();
-    shown.clear();
-    replayed = FramesUntilReplay(&shown);
-    EXPECT_TRUE(Near(replayed, kPeakGap));
-    EXPECT_EQ(shown, Lines(shown.size(), "1"));
+    for (const char* death : {"second", "third"}) {
+        SCOPED_TRACE(death);
+        game::PlayerOne::Instance->GoDie();
+        EXPECT_EQ(Number(), "3");
+        EXPECT_FLOAT_EQ(host.FindByPath("UILose/Panel/Num")->transform().localScale().x, 0.8f);
+        Lines shown;
+        const int replayed = FramesUntilReplay(&shown);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), "3");
+        EXPECT_TRUE(Near(FirstFrame(shown, "2"), kFirstPeak));
+        EXPECT_TRUE(Near(FirstFrame(shown, "1"), kFirstPeak + kPeakGap));
+        const float seconds = static_cast<float>(replayed) * kDt;
+        EXPECT_GE(seconds, 2.7f);
+        EXPECT_LE(seconds, 3.0f);
+    }
     EXPECT_EQ(host.prefs().GetInt("die_num"), 3);
 }
 
@@ -215,9 +221,10 @@ TEST_F(ResultPanels, ExitGoesToTheTitleScreen) {
     host.Frame(kDt);
     EXPECT_EQ(host.SceneName(), "Start");
 
-    // The success panel's exit also stops the music.
+    // The success panel's exit also stops the music. Reaching the goal plays the goal jingle.
     LoadChapter(2);
     game::SceneTwoUIManager::Instance()->PushUIPanel("UISuccess");
+    EXPECT_TRUE(game::SoundManager::Instance->audioSourceGoal->isPlaying());
     host.Frame(kDt);
     game::SoundManager::Instance->PlaySceneBg("");
     engine::Ref<engine::AudioSource> music = game::SoundManager::Instance->audioSourceBg;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "game/hazards/Cannon.h"
 #include "game/hazards/Paodanone.h"
@@ -160,6 +162,36 @@ TEST_F(ShellTest, PaodaotwoStopsAtAnyTriggerPaodanoneOnlyAtThePlayers) {
         if (!Gone(o)) E().Destroy(o.get());
         E().Destroy(other.get());
         Frames(1);
+    }
+}
+
+// What the player's side of a touch sees: every trigger that reached it.
+class TouchProbe : public engine::Behaviour {
+public:
+    std::vector<std::string> touched;
+    void OnTriggerEnter2D(engine::Collider2D* other) override { touched.push_back(other->gameObject()->tag); }
+};
+
+TEST_F(ShellTest, TheObjectAShellStopsAtStillFeelsTheTouch) {
+    // The shell comes first in the scene, so its side of the contact is handed out first: the
+    // touch must still reach the standing body it flies into, while the shell leaves play at once.
+    for (const char* type : {"Paodaotwo", "Paodanone"}) {
+        SCOPED_TRACE(type);
+        Load(R"([{"name": "shell", "tag": "Paodan", "position": [10, 0, 0],
+                  "components": [{"type": "Rigidbody2D", "bodyType": "Kinematic"},
+                                 {"type": "CircleCollider2D", "radius": 0.4, "isTrigger": true},
+                                 {"type": ")" + std::string(type) + R"(", "speed": 6}]},
+                 {"name": "player", "tag": "Player", "position": [11.5, 0, 0],
+                  "components": [{"type": "Rigidbody2D", "gravityScale": 0},
+                                 {"type": "CircleCollider2D", "radius": 0.45}]}])");
+        engine::Ref<engine::GameObject> shell = E().FindByPath("shell");
+        E().FindByPath("shell")->GetComponent<Shell>()->SetDirection(1, 0);
+        auto* probe = E().FindByPath("player")->AddComponent<TouchProbe>();
+        ASSERT_TRUE(FramesUntil([&] { return !shell || !shell->activeSelf(); }, 60))
+            << "the shell stops at the body; it is at x " << shell->transform().position().x;
+        EXPECT_EQ(probe->touched, std::vector<std::string>{"Paodan"});
+        Frames(1);
+        EXPECT_TRUE(Gone(shell)) << "removed on the next frame";
     }
 }
 

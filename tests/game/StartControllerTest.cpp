@@ -2,6 +2,8 @@
 // already there left alone, and its two buttons.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include "engine/DataTestSupport.h"
@@ -9,6 +11,9 @@
 #include "engine/media/Media.h"
 #include "game/GameTypes.h"
 #include "game/flow/StartController.h"
+#include "game/player/PlayerOne.h"
+#include "game/progress/SaveJsonFile.h"
+#include "support/CheckpointRecords.h"
 #include "support/HostConfig.h"
 
 namespace {
@@ -76,6 +81,10 @@ TEST_F(StartControllerTest, KeysAlreadyThereAreNeverOverwritten) {
 
 TEST_F(StartControllerTest, BeginOpensTheChapterSelectAndQuitClosesTheGame) {
     OpenTitle();
+    // The title tune plays on the title.
+    engine::AudioSource* tune = host.FindByPath("TitleSound/Bg")->GetComponent<engine::AudioSource>();
+    EXPECT_TRUE(tune->isPlaying());
+    EXPECT_EQ(tune->clip, "sounds/title");
     engine::Button* quit = ButtonOf(&game::StartController::quitGame);
     ASSERT_NE(quit, nullptr);
     EXPECT_FALSE(host.QuitRequested());
@@ -91,4 +100,83 @@ TEST_F(StartControllerTest, BeginOpensTheChapterSelectAndQuitClosesTheGame) {
     EXPECT_EQ(host.SceneName(), "StartMenu");
 }
 
+// Every file of the data folder with its bytes.
+std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files[entry.path().string()] = datatest::ReadText(entry.path());
+    return files;
+}
+
+TEST_F(StartControllerTest, ContinueShowsOnlyOnceAChapterWasStarted) {
+    auto shown = [&] {
+        engine::Button* b = ButtonOf(&game::StartController::continueGame);
+        return b && b->gameObject()->activeSelf();
+    };
+    OpenTitle();  // first run: no checkpoint anywhere
+    EXPECT_FALSE(shown());
+    ASSERT_NE(ButtonOf(&game::StartController::continueGame), nullptr);
+
+    // A checkpoint of another chapter than the one in "level_num" does not count.
+    ASSERT_TRUE(game::SaveJsonFile::WriteJsonContent(testrecords::Record("LevelTwo", "NodeOne", "2", -8, 0, 0),
+                                                     "LevelTwo.json"));
+    OpenTitle();
+    EXPECT_FALSE(shown());
+    prefs.SetInt("level_num", 2);
+    OpenTitle();
+    EXPECT_TRUE(shown());
+    // A damaged file or a number without a chapter hides it again.
+    datatest::WriteText(data / "LevelTwo.json", "{not json");
+    OpenTitle();
+    EXPECT_FALSE(shown());
+    prefs.SetInt("level_num", 5);
+    EXPECT_FALSE(game::StartController::CanContinue());
+}
+
+TEST_F(StartControllerTest, ContinueLoadsTheChapterAtItsCheckpointAndWritesNothing) {
+    OpenTitle();
+    prefs.SetInt("level_max_num", 2);
+    ASSERT_TRUE(game::SaveJsonFile::WriteJsonContent(testrecords::Record("LevelOne", "NodeTwo", "1", 56, -1, 0),
+                                                     "LevelOne.json"));
+    OpenTitle();
+    host.data().Flush();  // the preference saves so far are on disk
+    const auto keysBefore = prefs.All();
+    const auto filesBefore = FilesIn(data.Path());
+
+    engine::Button* resume = ButtonOf(&game::StartController::continueGame);
+    ASSERT_NE(resume, nullptr);
+    ASSERT_TRUE(resume->gameObject()->activeSelf());
+    resume->Click();
+    host.Frame(1 / 60.f);
+    EXPECT_EQ(host.SceneName(), "SceneOne");
+    EXPECT_EQ(prefs.All(), keysBefore);
+    host.data().Flush();
+    EXPECT_EQ(FilesIn(data.Path()), filesBefore);
+
+    // The chapter's play panel puts the player at the stored checkpoint, not at the start.
+    for (int i = 0; i < 3; ++i) host.Frame(1 / 60.f);
+    ASSERT_NE(game::PlayerOne::Instance.get(), nullptr);
+    EXPECT_NEAR(game::PlayerOne::Instance->transform().position().x, 56, 0.5);
+    EXPECT_EQ(game::SaveJsonFile::ReadJsonObject<game::GuanKaBean>("LevelOne.json"),
+              testrecords::Record("LevelOne", "NodeTwo", "1", 56, -1, 0));
+}
+
+// Chapter four brings its own body: a player carried over from an earlier chapter does not come
+// along, as when the success panel opens that chapter.
+TEST_F(StartControllerTest, ContinueIntoChapterFourLeavesTheCarriedPlayerBehind) {
+    OpenTitle();
+    prefs.SetInt("level_num", 4);
+    ASSERT_TRUE(game::SaveJsonFile::WriteJsonContent(testrecords::Record("LevelFour", "NodeOne", "4", 7, 1, 0),
+                                                     "LevelFour.json"));
+    OpenTitle();
+    engine::GameObject* carried = host.CreateObject("Carried");
+    carried->tag = "Player";
+    host.DontDestroyOnLoad(carried);
+    ButtonOf(&game::StartController::continueGame)->Click();
+    host.Frame(1 / 60.f);
+    EXPECT_EQ(host.SceneName(), "SceneFour");
+    EXPECT_EQ(host.FindByName("Carried"), nullptr);
+}
+
 }  // namespace
+

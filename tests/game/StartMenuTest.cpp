@@ -3,6 +3,9 @@
 // stand-ins here (empty scenes of the same names), so a load can be seen to happen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,6 +52,8 @@ protected:
             fs::copy_file(RepoContent() / "scenes" / (std::string(scene) + ".json"),
                           content / "scenes" / (std::string(scene) + ".json"));
         fs::create_directory_symlink(RepoContent() / "sprites", content / "sprites");
+        fs::create_directory_symlink(RepoContent() / "templates", content / "templates");
+        fs::create_directory_symlink(RepoContent() / "sounds", content / "sounds");
         fs::copy_file(RepoContent() / "project.json", content / "project.json");
         for (const char* scene : {"SceneOne", "SceneTwo", "SceneThree", "SceneFour"})
             WriteText(content / "scenes" / (std::string(scene) + ".json"), R"({"objects": []})");
@@ -311,6 +316,31 @@ TEST_F(StartMenuTest, CloseGoesBackToTheTitleScreen) {
     EXPECT_EQ(host.SceneName(), "Start");
     EXPECT_FALSE(fs::exists(data / "LevelTwo.json"));
     EXPECT_EQ(host.prefs().GetInt("level_num"), 0);  // nothing was started
+}
+
+// A tap on a locked chapter is refused out loud: its button shakes for a moment and comes back
+// to its place, and the locked sound plays. An open chapter does neither.
+TEST_F(StartMenuTest, ALockedChapterShakesAndBuzzes) {
+    game::StartMenu& m = Open(2);
+    engine::UIRect* three = host.FindByPath(game::StartMenu::ChapterButtonPath(3))->GetComponent<engine::UIRect>();
+    engine::AudioSource* buzz = host.FindByPath("TitleSound/Locked")->GetComponent<engine::AudioSource>();
+    const float home = three->offset.x;
+    Press(2);
+    EXPECT_EQ(m.shakingChapter(), 0);
+    EXPECT_FALSE(buzz->isPlaying());
+
+    Press(3);
+    EXPECT_EQ(m.shakingChapter(), 3);
+    EXPECT_TRUE(buzz->isPlaying());
+    float furthest = 0;
+    for (int i = 0; i < 30; ++i) {
+        host.Frame(1 / 60.f);
+        furthest = std::max(furthest, std::abs(three->offset.x - home));
+    }
+    EXPECT_GT(furthest, 2.f);
+    EXPECT_EQ(m.shakingChapter(), 0);
+    EXPECT_FLOAT_EQ(three->offset.x, home);
+    EXPECT_EQ(m.num, 2);  // the selection stays
 }
 
 }  // namespace

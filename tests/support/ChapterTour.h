@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -99,10 +100,11 @@ inline std::vector<std::vector<size_t>> Jumps(const std::vector<ReplayLine>& lin
     return jumps;
 }
 
-// How many times the player died in a run's log.
+// How many times the player died in a run's log: the failure panel's entries (a death that two
+// contacts start in one frame logs its start twice but opens the panel once).
 inline int Deaths(const std::string& log) {
     int n = 0;
-    for (size_t at = log.find("开始死亡了"); at != std::string::npos; at = log.find("开始死亡了", at + 1)) ++n;
+    for (size_t at = log.find("失败场景：DoOnEntering"); at != std::string::npos; at = log.find("失败场景：DoOnEntering", at + 1)) ++n;
     return n;
 }
 
@@ -151,7 +153,9 @@ public:
     }
 
     // The objects under any of `prefixes`, as a respawn must leave them: path, both active flags,
-    // position rounded to `tolerance`, and the sprite shown. Equal sections compare equal as JSON.
+    // position rounded to `tolerance`, and the sprite shown; for an object with an Animator only
+    // the sprite sheet, since its frame runs on whatever happens. Equal sections compare equal as
+    // JSON.
     static json Section(const json& dump, const std::vector<std::string>& prefixes, double tolerance = 0.05) {
         json out = json::array();
         if (!dump.contains("objects")) return out;
@@ -166,9 +170,19 @@ public:
                            {"active", o["active"]},
                            {"activeInHierarchy", o["activeInHierarchy"]},
                            {"position", position},
-                           {"sprite", o.value("sprite", json())}});
+                           {"sprite", Shown(o)}});
         }
         return out;
+    }
+
+    // The sprite an object shows, without the frame for an animated one.
+    static json Shown(const json& o) {
+        if (!o.contains("sprite") || !o["sprite"].is_string()) return json();
+        std::string sprite = o["sprite"];
+        bool animated = false;
+        for (const json& c : o.value("components", json::array())) animated = animated || c == "Animator";
+        if (animated) sprite = sprite.substr(0, sprite.find('#'));
+        return sprite;
     }
 
     // The player's (x, y) in a dump; NaN when there is none.
@@ -180,8 +194,10 @@ public:
 
     // The take-off window of jump `index` of `replay` (see Jumps), in units of x: the jump's lines
     // are moved together by -reach..reach frames, every other line stays, and a shift works when
-    // the run, stopped just before the next jump (or `settle` frames after this one's last line),
-    // is alive and where the unshifted run is (within 0.1 units). The window is the run of working
+    // the run, stopped at the next jump but no sooner than `settle` frames after this one's last
+    // line, is alive and as far along as the unshifted run (within half a unit: a jump that fails
+    // either falls into a pit or stops against a wall until the next jump, while one that only
+    // brushes a wall loses a little). The window is the run of working
     // shifts around 0 times the distance a running player covers in a frame (measured on the
     // floor the checkpoint stands on, so a player pressed against a step still counts at full
     // speed). Runs `parallel` games at once.
@@ -192,7 +208,8 @@ public:
         if (index >= jumps.size()) return 0;
         long last = 0;
         for (size_t i : jumps[index]) last = std::max(last, lines[i].frame);
-        const long stop = index + 1 < jumps.size() ? lines[jumps[index + 1].front()].frame : last + settle;
+        const long next = index + 1 < jumps.size() ? lines[jumps[index + 1].front()].frame : 0;
+        const long stop = std::max(last + settle, next);
         auto run = [&](int shift) {
             std::vector<ReplayLine> moved = lines;
             for (size_t i : jumps[index]) moved[i].frame += shift;
@@ -209,8 +226,7 @@ public:
         const auto golden = results[reach];
         auto works = [&](int shift) {
             const auto& r = results[shift + reach];
-            return r.first == 0 && std::abs(r.second.first - golden.second.first) < 0.1 &&
-                   std::abs(r.second.second - golden.second.second) < 0.1;
+            return r.first == 0 && std::abs(r.second.first - golden.second.first) < 0.5;
         };
         if (golden.first != 0) return 0;
         int low = 0, high = 0;
@@ -222,7 +238,7 @@ public:
             std::ostringstream d;
             d << "jump " << index << " at frame " << press << " (" << lines[jumps[index].front()].comment << "): shifts "
               << low << ".." << high << (low == -reach || high == reach ? " (reach hit)" : "") << ", take-off x "
-              << PlayerAt(Run(at, WriteReplay(lines), press, "edge").dump).first;
+              << PlayerAt(Run(at, WriteReplay(lines), press, "edge").dump).first;  // one more run, only when asked
             *detail = d.str();
         }
         return window;
@@ -232,14 +248,17 @@ public:
     // must hold the stick right over open floor there.
     double RunStep(const Checkpoint& at, const std::vector<ReplayLine>& lines) const {
         const std::string text = WriteReplay(lines);
+        const std::string key = std::string(at.name) + "\n" + text;
+        if (auto known = steps_.find(key); known != steps_.end()) return known->second;
         const double a = PlayerAt(Run(at, text, 40, "step").dump).first;
         const double b = PlayerAt(Run(at, text, 60, "step").dump).first;
-        return std::abs(b - a) / 20.0;
+        return steps_[key] = std::abs(b - a) / 20.0;
     }
 
 private:
     Chapter chapter_;
     fs::path work_;
+    mutable std::map<std::string, double> steps_;  // RunStep's answers, by checkpoint and replay
 };
 
 }  // namespace chaptertour

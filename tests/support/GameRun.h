@@ -55,7 +55,7 @@ inline json Object(const json& dump, const std::string& path) {
 
 // Chapter one's scripted route, kept with the end-to-end tests.
 inline fs::path RouteReplay() {
-    return fs::path(TRAPLINE_TEST_FIXTURES).parent_path() / "e2e" / "data" / "route_one.replay";
+    return fs::path(TRAPLINE_TEST_FIXTURES).parent_path() / "e2e" / "data" / "chapter1_golden_one.replay";
 }
 
 }  // namespace gamerun

@@ -540,7 +540,7 @@ std::vector<Finding> CheckResultPanels(const std::filesystem::path& content, con
         engine::Engine e(cfg);
         std::string where = std::string("UI/") + name;
         try {
-            e.LoadSceneFromJson(Json::array({{{"template", where}}}), "ContentCheck", "<ContentCheck>");
+            e.LoadSceneFromJson(Json::array({{{"template", where}}}), "ContentCheck", "scenes/ContentCheck.json");
             GameObject* root = e.FindByPath(name);
             if (!root) {
                 out.push_back({where, name, "loads", std::string("the template's root is not named ") + name});
@@ -579,7 +579,7 @@ std::vector<Finding> CheckChapter(const std::filesystem::path& content, const st
         auto e = fresh("panel");
         std::string where = std::string("UI/") + c.panel;
         try {
-            e->LoadSceneFromJson(Json::array({{{"template", where}}}), "ContentCheck", "<ContentCheck>");
+            e->LoadSceneFromJson(Json::array({{{"template", where}}}), "ContentCheck", "scenes/ContentCheck.json");
             GameObject* panel = e->FindByPath(c.panel);
             if (!panel) {
                 out.push_back({where, c.panel, "loads", "the template's root is not named " + std::string(c.panel)});

@@ -5,7 +5,7 @@
 // arithmetic, so the same build writes the same bytes every run.
 //
 //   trapline_soundgen [FOLDER]     writes bg.wav gameover.wav hit.wav jump.wav coin.wav shot.wav
-//                                  stomp.wav fire.wav
+//                                  stomp.wav fire.wav checkpoint.wav goal.wav locked.wav title.wav
 //                                  (FOLDER defaults to the source tree's content/sounds)
 #include <algorithm>
 #include <cmath>
@@ -349,6 +349,89 @@ Track Fire() {
     return track;
 }
 
+// A bright rising triad for a checkpoint reached, about 0.45 s.
+Track Checkpoint() {
+    Track track(static_cast<std::size_t>(kRate * 0.45));
+    Instrument bell{Wave::Square, 0.25f, 0.24f, 0.002f, 0.06f, 0.6f, 0.05f};
+    bell.lowpassHz = 6500;
+    Instrument last = bell;
+    last.decay = 0.25f;
+    last.sustain = 0.0f;
+    last.release = 0.03f;
+    const long step = kRate * 7 / 100;
+    Note(track, 0, step * 8 / 10, 72, bell);         // C5
+    Note(track, step, step * 8 / 10, 76, bell);      // E5
+    Note(track, 2 * step, kRate * 25 / 100, 79, last);  // G5, ringing out
+    Note(track, 2 * step, kRate * 25 / 100, 84, last, 0.5f);  // C6 over it
+    return track;
+}
+
+// The goal fanfare: a climbing run and a held major chord, about 1.8 s.
+Track Goal() {
+    Track track(static_cast<std::size_t>(kRate * 1.8));
+    Instrument lead{Wave::Square, 0.5f, 0.2f, 0.003f, 0.08f, 0.7f, 0.05f};
+    lead.lowpassHz = 5500;
+    Instrument hold = lead;
+    hold.release = 0.4f;
+    hold.vibratoHz = 5.5f;
+    hold.vibratoDepth = 0.15f;
+    hold.vibratoDelay = 0.15f;
+    Instrument bass{Wave::Triangle, 0.5f, 0.35f, 0.003f, 0.1f, 0.8f, 0.1f};
+    const long step = kRate * 11 / 100;
+    const int run[] = {67, 72, 76, 79, 84, 79};  // G4 C5 E5 G5 C6 G5
+    for (int i = 0; i < 6; ++i) Note(track, i * step, step * 8 / 10, run[i], lead);
+    for (int i = 0; i < 3; ++i) Note(track, 2 * i * step, step * 17 / 10, 48 + (i == 1 ? 7 : 0), bass, 0.7f);
+    const long chord = 6 * step + step / 2;
+    const long held = kRate * 65 / 100;
+    Note(track, chord, held, 84, hold);          // C6
+    Note(track, chord, held, 76, hold, 0.6f);    // E5
+    Note(track, chord, held, 79, hold, 0.5f);    // G5
+    Note(track, chord, held, 48, bass);          // C3
+    return track;
+}
+
+// A dull double buzz for a door that will not open, about 0.3 s.
+Track Locked() {
+    Track track(static_cast<std::size_t>(kRate * 0.3));
+    Instrument buzz{Wave::Square, 0.3f, 0.35f, 0.002f, 0.05f, 0.6f, 0.03f};
+    buzz.lowpassHz = 1400;
+    buzz.slide = -2.0f;
+    buzz.slideTime = 0.08f;
+    Note(track, 0, kRate * 8 / 100, 45, buzz);             // A2
+    Note(track, kRate * 13 / 100, kRate * 10 / 100, 44, buzz);  // G#2
+    return track;
+}
+
+// The title tune: slow and open, 4 bars at about 96 beats a minute; loops seamlessly.
+Track Title() {
+    constexpr long kStep = 3445;  // samples per sixteenth note: 22050 * 60 / 96 / 4, rounded
+    constexpr int kBars = 4;
+    Track track(static_cast<std::size_t>(kStep) * 16 * kBars, true);
+    Instrument lead{Wave::Triangle, 0.5f, 0.3f, 0.01f, 0.2f, 0.6f, 0.12f};
+    lead.vibratoHz = 5.0f;
+    lead.vibratoDepth = 0.1f;
+    lead.vibratoDelay = 0.25f;
+    Instrument pad{Wave::Square, 0.125f, 0.05f, 0.02f, 0.2f, 0.5f, 0.1f};
+    pad.lowpassHz = 3000;
+    Instrument bass{Wave::Triangle, 0.5f, 0.3f, 0.005f, 0.1f, 0.7f, 0.06f};
+    const char* melody[kBars] = {
+        "G5:4 E5:4 C5:4 E5:4", "F5:4 A5:4 G5:8",
+        "E5:4 G5:4 C6:4 B5:4", "A5:4 F5:4 G5:6 r:2",
+    };
+    const int roots[kBars] = {36, 41, 45, 43};
+    const int quality[kBars] = {0, 0, 1, 0};
+    for (int bar = 0; bar < kBars; ++bar) {
+        const int at = bar * 16;
+        Play(track, kStep, at, melody[bar], lead, 0.9f);
+        const int root = roots[bar];
+        const int third = quality[bar] ? 3 : 4;
+        for (int k = 0; k < 4; ++k) Note(track, (at + 4 * k) * kStep, kStep * 3, root + (k % 2 ? 7 : 0), bass);
+        const int tones[3] = {root + 24, root + 24 + third, root + 31};
+        for (int k = 0; k < 8; ++k) Note(track, (at + 2 * k) * kStep, kStep, tones[k % 3], pad);
+    }
+    return track;
+}
+
 // ---- WAV output ----
 
 // Scales the clip so its loudest sample sits at `peak` of full scale, adds a 2 ms fade-in to
@@ -410,7 +493,8 @@ int main(int argc, char** argv) {
 #endif
     if (argc > 2 ||
         (argc == 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help"))) {
-        std::fprintf(stderr, "usage: %s [FOLDER]\nwrites bg.wav gameover.wav hit.wav jump.wav coin.wav shot.wav stomp.wav fire.wav\n",
+        std::fprintf(stderr, "usage: %s [FOLDER]\nwrites bg.wav gameover.wav hit.wav jump.wav coin.wav shot.wav\n"
+                     "stomp.wav fire.wav checkpoint.wav goal.wav locked.wav title.wav\n",
                      argv[0]);
         return 2;
     }
@@ -433,6 +517,10 @@ int main(int argc, char** argv) {
         {"coin.wav", Coin(), 0.70f},
         {"shot.wav", Shot(), 0.75f},
         {"stomp.wav", Stomp(), 0.70f}, {"fire.wav", Fire(), 0.75f},
+        {"checkpoint.wav", Checkpoint(), 0.65f},
+        {"goal.wav", Goal(), 0.75f},
+        {"locked.wav", Locked(), 0.7f},
+        {"title.wav", Title(), 0.65f},  // music, like bg.wav
     };
     for (const Clip& clip : clips) {
         const std::filesystem::path path = folder / clip.name;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "engine/backend/headless/Session.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Files.h"
 #include "engine/data/Log.h"
@@ -39,8 +40,14 @@ std::optional<Replay> Replay::Parse(const std::string& text, std::string* error)
         std::vector<std::string> w;
         for (std::string t; ls >> t;) w.push_back(t);
         if (w.empty()) continue;
+        if (w[0] == "then") {
+            if (w.size() != 2) return fail("expected: then SCENE");
+            r.scenes_.push_back(w[1]);
+            continue;
+        }
         ReplayLine l;
         l.sourceLine = n;
+        l.part = static_cast<int>(r.scenes_.size());
         if (!ParseLong(w[0], l.frame) || l.frame < 0) return fail("\"" + w[0] + "\" is not a frame number");
         if (w.size() < 2) return fail("missing the input after the frame number");
         const std::string& verb = w[1];
@@ -69,7 +76,8 @@ std::optional<Replay> Replay::Parse(const std::string& text, std::string* error)
         }
         r.lines_.push_back(std::move(l));
     }
-    std::stable_sort(r.lines_.begin(), r.lines_.end(), [](auto& a, auto& b) { return a.frame < b.frame; });
+    std::stable_sort(r.lines_.begin(), r.lines_.end(),
+                     [](auto& a, auto& b) { return a.part != b.part ? a.part < b.part : a.frame < b.frame; });
     return r;
 }
 
@@ -84,13 +92,23 @@ std::optional<Replay> Replay::Load(const std::string& file, std::string* error) 
     return r;
 }
 
+namespace {
+// The shortest text that reads back as the same float, so a line written again replays the same.
+std::string Exact(float v) {
+    if (v == 0) return "0";
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+}  // namespace
+
 std::string Replay::Format(const ReplayLine& l) {
     std::ostringstream o;
     o << l.frame << ' ';
     switch (l.kind) {
         case ReplayLine::Key: o << "key " << l.name << (l.down ? " down" : " up"); break;
-        case ReplayLine::Joystick: o << "joystick " << l.value.x << ' ' << l.value.y; break;
-        case ReplayLine::Touch: o << "touch " << l.value.x << ' ' << l.value.y; break;
+        case ReplayLine::Joystick: o << "joystick " << Exact(l.value.x) << ' ' << Exact(l.value.y); break;
+        case ReplayLine::Touch: o << "touch " << Exact(l.value.x) << ' ' << Exact(l.value.y); break;
         case ReplayLine::Button: o << "button " << l.name; break;
         case ReplayLine::Click: o << "click " << l.name; break;
         case ReplayLine::Press: o << "press " << l.name; break;
@@ -152,9 +170,24 @@ bool PressField(Engine& e, const std::string& typeDotField, std::string* why) {
 
 void Replay::Apply(Engine& e, long frame) {
     static long fingerIds = 1000000;
-    while (next_ < lines_.size() && lines_[next_].frame < frame) ++next_;
-    while (next_ < lines_.size() && lines_[next_].frame == frame) {
+    // The next part starts when its scene has just been loaded.
+    const std::string& scene = e.SceneName();
+    const bool newScene = !started_ || scene != lastScene_;
+    started_ = true;
+    lastScene_ = scene;
+    if (newScene && part_ < static_cast<int>(scenes_.size()) && scene == scenes_[part_]) {
+        ++part_;
+        partStart_ = frame;
+    }
+    auto due = [&](const ReplayLine& l) { return l.frame + partStart_; };
+    while (next_ < lines_.size() && (lines_[next_].part < part_ || (lines_[next_].part == part_ && due(lines_[next_]) < frame)))
+        ++next_;
+    while (next_ < lines_.size() && lines_[next_].part == part_ && due(lines_[next_]) == frame) {
         const ReplayLine& l = lines_[next_++];
+        if (Session* session = Session::Of(e)) {
+            const std::string text = Format(l);
+            session->Line(text.substr(text.find(' ') + 1));
+        }
         Input& in = e.input();
         std::string why;
         switch (l.kind) {

@@ -2,6 +2,9 @@
 //   FRAME key NAME down|up      FRAME joystick X Y      FRAME button NAME
 //   FRAME touch X Y             FRAME click PATH        FRAME press TYPE.FIELD
 //   FRAME background            (the window lost the focus, or the app went to the background)
+//   then SCENE                  the lines after it count their frames from the first frame in
+//                               which the scene SCENE is loaded anew; lines before it that have not
+//                               run by then are dropped (replays of several scenes put end to end)
 // '#' starts a comment. The same format records a player's input.
 #pragma once
 #include <optional>
@@ -21,6 +24,7 @@ struct ReplayLine {
     bool down = false;
     Vec2 value;
     int sourceLine = 0;
+    int part = 0;  // how many "then" lines stand before this one
 };
 
 class Replay {
@@ -29,6 +33,7 @@ public:
     static std::optional<Replay> Parse(const std::string& text, std::string* error);
     static std::optional<Replay> Load(const std::string& file, std::string* error);
     const std::vector<ReplayLine>& lines() const { return lines_; }
+    // The last line's frame (within its part, for a replay of several parts).
     long LastFrame() const { return lines_.empty() ? -1 : lines_.back().frame; }
 
     // Applies the lines of `frame` to the engine's input (call before Engine::Frame).
@@ -38,8 +43,13 @@ public:
     static std::string Format(const ReplayLine& l);
 
 private:
-    std::vector<ReplayLine> lines_;  // sorted by frame, stable
+    std::vector<ReplayLine> lines_;     // sorted by part, then frame, stable
+    std::vector<std::string> scenes_;   // the scene of each "then" line: part k + 1 starts with scenes_[k]
     size_t next_ = 0;
+    int part_ = 0;                      // the part being played
+    long partStart_ = 0;                // the frame its frame 0 stands for
+    std::string lastScene_;             // the scene loaded at the last call
+    bool started_ = false;
 };
 
 // Clicks the UI button at a path, or the one a component field refers to ("StartController.beginGame").

@@ -2,10 +2,15 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 
+#include <unistd.h>
+
 #include "engine/backend/headless/Replay.h"
+#include "engine/backend/headless/Session.h"
 #include "engine/core/Engine.h"
+#include "engine/data/Files.h"
 #include "engine/data/Log.h"
 #include "engine/media/Media.h"
 #include "engine/physics/Physics.h"
@@ -14,7 +19,7 @@ namespace engine {
 
 std::string UsageText() {
     return "usage: trapline [--headless] [--scene NAME] [--frames N] [--dt SECONDS] [--seed N]\n"
-           "                [--data-dir DIR] [--replay FILE] [--log FILE] [--dump FILE]\n"
+           "                [--data-dir DIR] [--replay FILE] [--log FILE] [--dump FILE] [--bundle FILE]\n"
            "                [--record FILE] [--screenshot FILE] [--fullscreen] [--size WxH]\n"
            "       trapline --overview SCENE FILE.png   the whole world of SCENE in one picture\n";
 }
@@ -47,7 +52,7 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
             o.fullscreen = true;
         } else if (a == "--scene" || a == "--data-dir" || a == "--replay" || a == "--log" || a == "--dump" ||
                    a == "--record" || a == "--screenshot" || a == "--frames" || a == "--dt" || a == "--seed" ||
-                   a == "--size") {
+                   a == "--size" || a == "--bundle") {
             if (!value(v) || v.empty()) return fail("option " + a + " needs a value");
             if (a == "--scene") o.scene = v;
             if (a == "--data-dir") o.dataDir = v;
@@ -56,6 +61,7 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
             if (a == "--dump") o.dump = v;
             if (a == "--record") o.record = v;
             if (a == "--screenshot") o.screenshot = v;
+            if (a == "--bundle") o.bundle = v;
             if (a == "--frames") {
                 auto r = std::from_chars(v.data(), v.data() + v.size(), o.frames);
                 if (r.ec != std::errc() || r.ptr != v.data() + v.size() || o.frames < 0)
@@ -177,14 +183,74 @@ bool LoadReplayOption(const RunOptions& o, std::optional<Replay>& replay) {
     return replay.has_value();
 }
 
+namespace {
+
+// --bundle: replays a problem report and compares the dump it arrives at with the report's.
+int RunBundle(const RunOptions& o) {
+    std::optional<std::string> text = ReadWholeFile(o.bundle);
+    Json bundle = text ? Json::parse(*text, nullptr, false) : Json();
+    if (!text || bundle.is_discarded()) {
+        std::cerr << "cannot read the report " << o.bundle << "\n";
+        return 2;
+    }
+    RunOptions run = o;
+    std::filesystem::path temp;
+    if (run.dataDir.empty()) {
+        temp = std::filesystem::temp_directory_path() /
+               ("trapline-report-" + std::to_string(static_cast<unsigned long>(::getpid())));
+        std::error_code ec;
+        std::filesystem::remove_all(temp, ec);
+        run.dataDir = temp.string();
+    }
+    int code = 0;
+    {
+        Engine engine(ConfigFor(run, true));
+        std::string err;
+        if (!ReplayBundle(engine, bundle, &err)) {
+            std::cerr << "cannot replay the report: " << err << "\n";
+            code = 2;
+        } else {
+            const Json dump = Session::DumpWithoutOwnFiles(engine);
+            if (!o.dump.empty()) {
+                std::string werr = WriteFileAtomic(o.dump, DumpJson(engine));
+                if (!werr.empty()) {
+                    std::cerr << "cannot write the dump " << o.dump << ": " << werr << "\n";
+                    code = 1;
+                }
+            }
+            if (dump == bundle.value("dump", Json())) {
+                std::cout << "trapline: the report replays to the same dump\n";
+            } else {
+                std::cout << "trapline: the report replays to a different dump\n";
+                if (code == 0) code = 3;
+            }
+        }
+    }
+    if (!temp.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(temp, ec);
+    }
+    return code;
+}
+
+}  // namespace
+
 int RunHeadless(const RunOptions& o) {
     if (!o.log.empty() && !Log::SetFile(o.log)) {
         std::cerr << "cannot write the log file " << o.log << "\n";
         return 2;
     }
+    if (!o.bundle.empty()) {
+        const int code = RunBundle(o);
+        Log::SetFile({});
+        return code;
+    }
     std::optional<Replay> replay;
     if (!LoadReplayOption(o, replay)) return 2;
     Engine engine(ConfigFor(o, true));
+    // A report asked for in a headless run is written too (without a screenshot).
+    Session session(engine);
+    engine.SetReportWriter([&] { return session.Write(session.Bundle(TRAPLINE_VERSION)); });
     if (!engine.SceneExists(o.scene)) {
         std::cerr << "no scene named \"" << o.scene << "\"; known scenes:";
         for (auto& s : engine.KnownScenes()) std::cerr << " " << s;

@@ -1,6 +1,9 @@
 // The command line of the game and the headless runner.
 //   trapline --headless [--scene NAME] [--frames N] [--dt SECONDS] [--seed N]
-//            [--data-dir DIR] [--replay FILE] [--log FILE] [--dump FILE]
+//            [--data-dir DIR] [--replay FILE] [--log FILE] [--dump FILE] [--bundle FILE]
+// --bundle replays a problem report (engine/backend/headless/Session.h) from its scene load, in a
+// fresh data folder (a temporary one unless --data-dir names one), and says whether it arrives at
+// the report's dump.
 // The windowed game takes --scene, --data-dir, --replay, --log, --frames, and also
 // --record FILE, --screenshot FILE, --fullscreen, --size WxH.
 #pragma once
@@ -21,7 +24,7 @@ struct RunOptions {
     long frames = -1;  // -1: until quit (windowed); headless default 600
     float dt = 1.f / 60.f;
     unsigned seed = 1;
-    std::string dataDir, replay, log, dump, record, screenshot;
+    std::string dataDir, replay, log, dump, record, screenshot, bundle;
     std::string overviewScene, overviewFile;  // --overview SCENE FILE.png
     bool fullscreen = false;
     int width = 960, height = 540;

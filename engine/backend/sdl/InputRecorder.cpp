@@ -33,9 +33,11 @@ bool InputRecorder::Open(const std::string& file, int screenW, int screenH, std:
 }
 
 void InputRecorder::Write(long frame, const std::string& what) {
+    if (tap) tap(what, afterFrame_);
+    if (!out_.is_open()) return;  // only a recording keeps every line
     std::string line = std::to_string(frame) + " " + what;
     lines_.push_back(line);
-    if (out_.is_open()) out_ << line << '\n';
+    out_ << line << '\n';
 }
 
 void InputRecorder::Key(engine::Key k, bool down) {
@@ -51,14 +53,13 @@ void InputRecorder::FingerDown(long id, Vec2 pos) {
     Held h{id, Where::Touch, {}};
     for (TouchControls* kit : e_.FindObjectsOfType<TouchControls>()) {
         if (!kit->enabled()) continue;
-        float s = kit->Scale();
         bool stickFree = std::none_of(held_.begin(), held_.end(), [](const Held& o) { return o.where == Where::Stick; });
-        if (stickFree && (pos - kit->JoystickCentre()).Length() <= kit->joystickHitRadius * s) {
+        if (stickFree && (pos - kit->JoystickCentre()).Length() <= kit->JoystickHitRadius()) {
             h.where = Where::Stick;
             break;
         }
         for (size_t i = 0; i < kit->buttonNames.size(); ++i)
-            if ((pos - kit->ButtonCentre(i)).Length() <= kit->buttonHitRadius * s) {
+            if ((pos - kit->ButtonCentre(i)).Length() <= kit->ButtonHitRadius()) {
                 h.where = Where::KitButton;
                 Write(frame_, "button " + kit->buttonNames[i]);
                 break;
@@ -89,6 +90,7 @@ void InputRecorder::AfterFrame(long frame) {
             kit = k;
             break;
         }
+    afterFrame_ = true;
     bool held = kit && kit->stickHeld();
     Vec2 axis = held ? kit->knobAxis() : Vec2{};
     if (held && (!stickHeld_ || !(axis == stickAxis_)))
@@ -97,6 +99,7 @@ void InputRecorder::AfterFrame(long frame) {
         Write(frame, "joystick 0 0");
     stickHeld_ = held;
     stickAxis_ = axis;
+    afterFrame_ = false;
 }
 
 void InputRecorder::Close() {

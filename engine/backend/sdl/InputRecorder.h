@@ -14,6 +14,7 @@
 // on an on-screen button is replayed as a press in its first frame only.
 #pragma once
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ public:
     void AfterFrame(long frame);
     void Close();
 
+    // Also hands every line to this (a session's record), without the frame: `ranAlready` is true
+    // for the stick lines written after the frame they belong to.
+    std::function<void(const std::string& what, bool ranAlready)> tap;
+
     // Every line written so far (tests read them).
     const std::vector<std::string>& lines() const { return lines_; }
 
@@ -62,6 +67,7 @@ private:
     std::vector<Held> held_;
     long frame_ = 0;
     bool stickHeld_ = false;
+    bool afterFrame_ = false;
     Vec2 stickAxis_;
 };
 

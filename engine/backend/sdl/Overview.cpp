@@ -174,6 +174,7 @@ int RunOverview(const RunOptions& o) {
         cam->orthographicSize = static_cast<float>(h) / kPixelsPerUnit / 2;
         Vec2 centre = (world.mn + world.mx) * 0.5f;
         cam->transform().SetPosition({centre.x, centre.y, cam->transform().position().z});
+        cam->transform().SetRotation(0);  // a map is drawn upright, whatever way the game turns its view
         engine.ForEachObject([&](GameObject* x) {
             if (auto* cv = x->GetComponent<Canvas>()) cv->SetEnabled(false);
             if (auto* kit = x->GetComponent<TouchControls>()) kit->SetEnabled(false);

@@ -505,23 +505,24 @@ struct Renderer::Frame {
 
     void DrawKit(TouchControls& kit) {
         float s = kit.Scale();
+        const float o = Clamp(kit.opacity, 0.f, 1.f);  // the player's opacity setting
         auto toSdl = [&](Vec2 p) { return Vec2{p.x, static_cast<float>(view.h) - p.y}; };
         Vec2 c = toSdl(kit.JoystickCentre());
         float R0 = kit.joystickRadius * s;
         Vec2 knob = c + Vec2{kit.knobAxis().x, -kit.knobAxis().y} * R0;
         float baseHalf = R0 * 1.15f, knobHalf = R0 * 0.5f;
         if (SDL_Texture* base = R.Texture(SpriteRef{kStickBase})) {
-            SetMod(base, {1, 1, 1, 1});
+            SetMod(base, {1, 1, 1, o});
             CopyF(base, nullptr, {c.x - baseHalf, c.y - baseHalf, 2 * baseHalf, 2 * baseHalf});
         } else {
-            FillCircle(c.x, c.y, baseHalf, {1, 1, 1, 0.18f});
-            Ring(c.x, c.y, baseHalf - 3 * s, baseHalf, {1, 1, 1, 0.45f});
+            FillCircle(c.x, c.y, baseHalf, {1, 1, 1, 0.18f * o});
+            Ring(c.x, c.y, baseHalf - 3 * s, baseHalf, {1, 1, 1, 0.45f * o});
         }
         if (SDL_Texture* kt = R.Texture(SpriteRef{kStickKnob})) {
-            SetMod(kt, {1, 1, 1, kit.stickHeld() ? 1.f : 0.85f});
+            SetMod(kt, {1, 1, 1, (kit.stickHeld() ? 1.f : 0.85f) * o});
             CopyF(kt, nullptr, {knob.x - knobHalf, knob.y - knobHalf, 2 * knobHalf, 2 * knobHalf});
         } else {
-            FillCircle(knob.x, knob.y, knobHalf, {1, 1, 1, kit.stickHeld() ? 0.65f : 0.45f});
+            FillCircle(knob.x, knob.y, knobHalf, {1, 1, 1, (kit.stickHeld() ? 0.65f : 0.45f) * o});
         }
         for (size_t i = 0; i < kit.buttonNames.size(); ++i) {
             Vec2 b = toSdl(kit.ButtonCentre(i));
@@ -533,12 +534,12 @@ struct Renderer::Frame {
                 if (!tex && held) tex = R.Texture(SpriteRef{kJumpUp});
             }
             if (tex) {
-                SetMod(tex, {1, 1, 1, 1});
+                SetMod(tex, {1, 1, 1, o});
                 CopyF(tex, nullptr, {b.x - rad, b.y - rad, 2 * rad, 2 * rad});
                 continue;
             }
-            FillCircle(b.x, b.y, held ? rad * 0.94f : rad, {1, 1, 1, held ? 0.45f : 0.22f});
-            Ring(b.x, b.y, rad - 3 * s, rad, {1, 1, 1, 0.5f});
+            FillCircle(b.x, b.y, held ? rad * 0.94f : rad, {1, 1, 1, (held ? 0.45f : 0.22f) * o});
+            Ring(b.x, b.y, rad - 3 * s, rad, {1, 1, 1, 0.5f * o});
             std::string label = kit.buttonNames[i];
             if (label.size() > 6 && label.ends_with("Button")) label.resize(label.size() - 6);
             DrawText(label, 22 * s, {1, 1, 1, 0.9f}, TextRenderer::Align::Center, true, b.x - rad, b.y - rad, 2 * rad,
@@ -553,6 +554,7 @@ Renderer::Renderer(SDL_Renderer* r)
 Renderer::~Renderer() {
     static_.reset();
     text_.reset();
+    if (turnTarget_) SDL_DestroyTexture(turnTarget_);
     for (auto& [k, t] : textures_)
         if (t) SDL_DestroyTexture(t);
 }
@@ -856,11 +858,48 @@ size_t Renderer::PrepareStatic(Frame& f) {
     return n;
 }
 
+SDL_Texture* Renderer::TurnTarget(int w, int h) {
+    if (turnTarget_ && turnW_ == w && turnH_ == h) return turnTarget_;
+    if (turnTarget_) SDL_DestroyTexture(turnTarget_);
+    turnTarget_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (turnTarget_) SDL_SetTextureBlendMode(turnTarget_, SDL_BLENDMODE_NONE);
+    turnW_ = w;
+    turnH_ = h;
+    return turnTarget_;
+}
+
 bool Renderer::Draw(Engine& e) { return Render(e, true); }
 bool Renderer::DrawIfChanged(Engine& e) { return Render(e, false); }
 
 void Renderer::Frame::RunAll(size_t staticCount, StaticLayers& st) {
     SDL_Color bg = ToSdl(cam ? cam->background : Color{0.1f, 0.1f, 0.12f, 1});
+
+    // A turned camera: the world is drawn unturned into a picture of its own, which is then laid
+    // on the screen turned the other way (a half turn shows the world upside down and mirrored).
+    // Any other turn needs a square picture as wide as the screen's diagonal so the corners are
+    // filled. Where the renderer cannot draw into a picture the world is drawn unturned.
+    const View screenView = view;
+    SDL_Texture* screenTarget = nullptr;
+    bool turned = false;
+    float turn = cam ? std::fmod(cam->transform().rotation(), 360.f) : 0.f;
+    if (turn < 0) turn += 360.f;
+    if (turn > 0.01f && turn < 359.99f) {
+        const bool halfTurn = std::abs(turn - 180.f) < 0.01f;
+        const int side = static_cast<int>(std::ceil(std::hypot(static_cast<float>(view.w), static_cast<float>(view.h))));
+        const int tw = halfTurn ? view.w : side, th = halfTurn ? view.h : side;
+        if (record) {
+            MixAll('T', turn, tw, th);
+            turned = true;
+        } else if (SDL_Texture* picture = R.TurnTarget(tw, th)) {
+            screenTarget = SDL_GetRenderTarget(r);
+            turned = SDL_SetRenderTarget(r, picture) == 0;
+        }
+        if (turned) {
+            view.w = tw;
+            view.h = th;
+        }
+    }
+
     if (record) {
         MixAll('C', bg.r, bg.g, bg.b, view.w, view.h);
     } else {
@@ -879,6 +918,27 @@ void Renderer::Frame::RunAll(size_t staticCount, StaticLayers& st) {
         }
     }
 
+    if (turned) {
+        view = screenView;
+        if (!record) {
+            SDL_SetRenderTarget(r, screenTarget);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
+            SDL_RenderClear(r);
+            const SDL_FRect d{(static_cast<float>(view.w) - static_cast<float>(R.turnW_)) * 0.5f,
+                              (static_cast<float>(view.h) - static_cast<float>(R.turnH_)) * 0.5f,
+                              static_cast<float>(R.turnW_), static_cast<float>(R.turnH_)};
+            SDL_RenderCopyExF(r, R.turnTarget_, nullptr, &d, turn, nullptr, SDL_FLIP_NONE);
+        }
+    }
+
+    // A held still of the world is drawn over it (the failure panel's backdrop); the sum of a
+    // frame tells a world-only picture, and a held still, from the plain frame.
+    if (record)
+        MixAll('W', R.worldOnly, e.stillHeld(), e.stillDim());
+    else if (R.afterWorld)
+        R.afterWorld();
+    if (R.worldOnly) return;
     for (TouchControls* kit : e.FindObjectsOfType<TouchControls>())
         if (kit->enabled()) DrawKit(*kit);
 

@@ -2,7 +2,9 @@
 // layers, tiles, sprites and particles together, by sorting order and then scene order), then the
 // on-screen touch controls, then the UI canvases in their order. It draws into the SDL_Renderer's
 // current target, a window or a plain surface, so tests and screenshots need no window loop.
+// A main camera turned about z shows the world turned the other way (a half turn: upside down).
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -39,6 +41,11 @@ public:
     // The target lost what was drawn (a window shown again or resized): the next frame draws.
     void Invalidate() { hasLastFrame_ = false; }
 
+    // Runs after the world is drawn, before the touch controls and the UI (the still behind a
+    // panel is drawn here). With worldOnly, Draw stops after the world.
+    std::function<void()> afterWorld;
+    bool worldOnly = false;
+
     // Nine-slice images: screen pixels per sprite pixel at the reference screen height.
     static constexpr float kNineSlicePixel = 2;
 
@@ -73,6 +80,10 @@ private:
     std::unique_ptr<StaticLayers> static_;
     uint64_t lastFrame_ = 0;
     bool hasLastFrame_ = false;
+    // The world's picture under a turned camera, made on first use and kept while its size holds.
+    SDL_Texture* TurnTarget(int w, int h);
+    SDL_Texture* turnTarget_ = nullptr;
+    int turnW_ = 0, turnH_ = 0;
 };
 
 }  // namespace engine

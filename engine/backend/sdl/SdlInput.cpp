@@ -33,6 +33,7 @@ std::optional<Key> SdlInput::KeyFor(SDL_Scancode sc) {
         case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
         case SDL_SCANCODE_ESCAPE: return Key::Escape;
         case SDL_SCANCODE_P: return Key::P;
+        case SDL_SCANCODE_F9: return Key::F9;
         case SDL_SCANCODE_RETURN:
         case SDL_SCANCODE_KP_ENTER: return Key::Enter;
         default: return std::nullopt;

@@ -14,6 +14,7 @@
 #include "engine/backend/sdl/GameClock.h"
 #include "engine/backend/sdl/MixerAudio.h"
 #include "engine/backend/sdl/Renderer.h"
+#include "engine/backend/sdl/StillFrame.h"
 #include "engine/backend/sdl/SdlInput.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
@@ -26,6 +27,14 @@ namespace {
 
 double NowMs() { return emscripten_get_now(); }
 
+// The page's safe-area insets in CSS pixels (left, bottom, right, top), from the custom
+// properties the shell sets from env(safe-area-inset-*).
+EM_JS(double, SafeInset, (int side), {
+    var names = ["--safe-left", "--safe-bottom", "--safe-right", "--safe-top"];
+    var v = parseFloat(getComputedStyle(document.documentElement).getPropertyValue(names[side]));
+    return isFinite(v) && v > 0 ? v : 0;
+});
+
 // Everything the page's frames need; lives as long as the page.
 struct Page {
     SDL_Window* window = nullptr;
@@ -33,11 +42,13 @@ struct Page {
     std::unique_ptr<Engine> engine;
     std::unique_ptr<MixerAudio> audio;
     std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<StillFrame> still;  // after the renderer: goes first
     std::unique_ptr<SdlInput> input;
     GameClock clock{GameClock::Mode::Variable};
     bool visible = true;
     bool wasRunning = true;
     int pixelW = 0, pixelH = 0, cssW = 0, cssH = 0;
+    int insetsForW = -1, insetsForH = -1;  // the size the safe insets were last read at
     // Figures for the page: frames drawn, and time spent in the game's own work.
     bool shown = false;
     long drawn = 0;
@@ -52,6 +63,14 @@ void UpdateSizes(Page& p) {
     SDL_GetRendererOutputSize(p.sdlRenderer, &p.pixelW, &p.pixelH);
     p.input->SetSizes(p.cssW, p.cssH, p.pixelW, p.pixelH);
     p.engine->input().SetScreenSize(p.pixelW, p.pixelH);
+    // The insets change with the rotation, so they are read again when the size changes.
+    if (p.cssW != p.insetsForW || p.cssH != p.insetsForH) {
+        p.insetsForW = p.cssW;
+        p.insetsForH = p.cssH;
+        const float k = p.cssW > 0 ? static_cast<float>(p.pixelW) / static_cast<float>(p.cssW) : 1.f;
+        p.engine->input().SetSafeInsets({static_cast<float>(SafeInset(0)) * k, static_cast<float>(SafeInset(1)) * k,
+                                         static_cast<float>(SafeInset(2)) * k, static_cast<float>(SafeInset(3)) * k});
+    }
 }
 
 void Frame(void* arg) {
@@ -144,6 +163,8 @@ int RunInBrowser(const RunOptions& o) {
         return 2;
     }
     page->renderer = std::make_unique<Renderer>(page->sdlRenderer);
+    page->still = std::make_unique<StillFrame>(page->sdlRenderer);
+    page->still->Attach(*page->renderer, engine);
     page->input = std::make_unique<SdlInput>(engine.input());
     UpdateSizes(*page);
     page->clock.Tick(engine, NowMs() / 1000.0, true);  // starts the clock

@@ -5,18 +5,23 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <thread>
 
 #include "engine/backend/headless/Replay.h"
+#include "engine/backend/headless/Session.h"
 #include "engine/backend/sdl/DemoMover.h"
+#include "engine/backend/sdl/Fullscreen.h"
 #include "engine/backend/sdl/GameClock.h"
 #include "engine/backend/sdl/InputRecorder.h"
 #include "engine/backend/sdl/MixerAudio.h"
 #include "engine/backend/sdl/Renderer.h"
 #include "engine/backend/sdl/SdlInput.h"
+#include "engine/backend/sdl/StillFrame.h"
 #include "engine/core/Engine.h"
+#include "engine/data/Files.h"
 #include "engine/data/Log.h"
 #include "engine/input/Input.h"
 
@@ -60,12 +65,35 @@ std::string SavePng(SDL_Renderer* r, const std::string& file) {
     return err;
 }
 
+// The scene as it is now, drawn into a texture of the window's size, as PNG bytes ("" when this
+// renderer cannot draw into textures).
+std::string ScreenshotPng(Renderer& renderer, Engine& e, SDL_Renderer* r) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(r, &w, &h) != 0 || w <= 0 || h <= 0) return "";
+    SDL_Texture* target = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target) return "";
+    SDL_Texture* before = SDL_GetRenderTarget(r);
+    std::string png;
+    if (SDL_SetRenderTarget(r, target) == 0) {
+        renderer.Draw(e);
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() / ("trapline-shot-" + std::to_string(SDL_GetTicks64()) + ".png");
+        if (SavePng(r, file.string()).empty()) png = ReadWholeFile(file).value_or("");
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+    }
+    SDL_SetRenderTarget(r, before);
+    SDL_DestroyTexture(target);
+    return png;
+}
+
 int RunWindowed(const RunOptions& o) {
     RegisterSdlTypes();
     std::optional<Replay> replay;
     if (!LoadReplayOption(o, replay)) return 2;
 
     Engine engine(ConfigFor(o, false));
+    Session session(engine);  // from the first scene on: what a problem report replays
     // The log goes to the terminal and to a file: the one asked for, else one in the data folder.
     std::filesystem::path logFile = o.log.empty() ? engine.data().Root() / "trapline.log" : std::filesystem::path(o.log);
     if (o.log.empty()) {
@@ -103,7 +131,7 @@ int RunWindowed(const RunOptions& o) {
     MixerAudio audio;
     audio.Open();
 
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     sdl.window = SDL_CreateWindow("Trapline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!sdl.window) {
         std::cerr << "cannot open a window: " << SDL_GetError() << "\n";
@@ -116,6 +144,9 @@ int RunWindowed(const RunOptions& o) {
         std::cerr << "cannot draw in the window: " << SDL_GetError() << "\n";
         return 1;
     }
+    // After the renderer: making one may remake the window.
+    Fullscreen fullscreen(sdl.window);
+    if (o.fullscreen) fullscreen.Set(true);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl.renderer, &info);
     // The software renderer says it waits for the display but shows frames straight in the window
@@ -134,6 +165,8 @@ int RunWindowed(const RunOptions& o) {
     }
 
     Renderer renderer(sdl.renderer);
+    StillFrame still(sdl.renderer);
+    still.Attach(renderer, engine);
     SdlInput input(engine.input());
     InputRecorder recorder(engine);
     bool fixedFrames = !o.record.empty() || replay.has_value();
@@ -155,12 +188,20 @@ int RunWindowed(const RunOptions& o) {
         }
         input.SetRecorder(&recorder);
     }
+    // The player's own input goes into the session's record (a replay's is taken as it is applied).
+    if (!replay) {
+        recorder.tap = [&](const std::string& what, bool ranAlready) { session.Line(what, ranAlready); };
+        input.SetRecorder(&recorder);
+    }
+    engine.SetReportWriter([&] {
+        return session.Write(session.Bundle(TRAPLINE_VERSION, ScreenshotPng(renderer, engine, sdl.renderer)));
+    });
 
     auto beforeFrame = [&](long f) {
         if (replay) replay->Apply(engine, f);
     };
     auto afterFrame = [&](long f) {
-        if (recorder.isOpen()) recorder.AfterFrame(f);
+        if (recorder.isOpen() || recorder.tap) recorder.AfterFrame(f);
     };
     auto screenshot = [&] {
         if (o.screenshot.empty()) return;
@@ -168,7 +209,6 @@ int RunWindowed(const RunOptions& o) {
         if (!err.empty()) std::cerr << "cannot write the screenshot " << o.screenshot << ": " << err << "\n";
     };
 
-    bool fullscreen = o.fullscreen;
     bool wasActive = true;
     long drawn = 0, loops = 0;
     double loopTotal = 0, drawTotal = 0;
@@ -195,10 +235,7 @@ int RunWindowed(const RunOptions& o) {
                 renderer.Invalidate();  // what was on screen may be gone
             SdlInput::Outcome out = input.Handle(ev);
             if (out.quit) quit = true;
-            if (out.toggleFullscreen) {
-                fullscreen = !fullscreen;
-                SDL_SetWindowFullscreen(sdl.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            }
+            if (out.toggleFullscreen) fullscreen.Set(!fullscreen.on());
             gotEvent = SDL_PollEvent(&ev);
         }
         if (quit) {
@@ -256,6 +293,8 @@ int RunWindowed(const RunOptions& o) {
     }
 
     recorder.Close();
+    still.Detach();
+    engine.SetReportWriter({});
     engine.prefs().Flush();
     if (o.frames >= 0 && drawn > 0)
         std::printf("trapline: %ld frames drawn in %ld passes, %.2f ms per pass, %.2f ms to draw and show a frame (%s%s)\n",

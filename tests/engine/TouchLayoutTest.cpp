@@ -1,0 +1,124 @@
+// The touch controls' layout on the screens players have: portrait, landscape and ultra-wide,
+// with and without a safe area, at every size setting and either hand. Nothing may overlap,
+// leave the safe area or cover the keep-clear region; a new screen size re-lays it at once; the
+// drag mode moves a control only to a place where everything still fits.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/input/Input.h"
+#include "engine/input/TouchControls.h"
+#include "tests/engine/EngineTestSupport.h"
+
+namespace {
+
+using engine::Vec2;
+
+float DistanceToRect(Vec2 p, float x0, float y0, float x1, float y1) {
+    const float dx = std::max({x0 - p.x, 0.f, p.x - x1});
+    const float dy = std::max({y0 - p.y, 0.f, p.y - y1});
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+class TouchLayout : public enginetest::EngineTest {
+protected:
+    engine::TouchControls& Kit() {
+        Load(R"([{"name": "Controls", "components": [{"type": "TouchControls"}]}])");
+        return *Obj("Controls")->GetComponent<engine::TouchControls>();
+    }
+    engine::Input& In() { return E().input(); }
+};
+
+constexpr int kScreens[][2] = {{405, 720}, {960, 540}, {1280, 720}, {1920, 1080}, {2400, 1080}};
+
+TEST_F(TouchLayout, NothingOverlapsOnAnyScreenSizeOrHand) {
+    engine::TouchControls& kit = Kit();
+    for (const auto& screen : kScreens)
+        for (float size : {0.75f, 1.f, 1.5f})
+            for (bool left : {false, true})
+                for (float inset : {0.f, 48.f}) {
+                    const int w = screen[0], h = screen[1];
+                    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " size " + std::to_string(size) +
+                                 (left ? " left" : " right") + " inset " + std::to_string(inset));
+                    kit.sizeScale = size;
+                    kit.leftHanded = left;
+                    In().SetScreenSize(w, h);
+                    In().SetSafeInsets({inset, inset / 2, inset, 0});
+                    const engine::TouchControls::Layout& l = kit.Current();
+                    const float W = static_cast<float>(w), H = static_cast<float>(h);
+                    auto insideSafe = [&](Vec2 c, float r) {
+                        return c.x - r >= inset - 0.01f && c.x + r <= W - inset + 0.01f &&
+                               c.y - r >= inset / 2 - 0.01f && c.y + r <= H + 0.01f;
+                    };
+                    EXPECT_TRUE(insideSafe(l.stick, l.stickRadius));
+                    ASSERT_EQ(l.buttons.size(), 1u);
+                    const Vec2 jump = l.buttons[0];
+                    EXPECT_TRUE(insideSafe(jump, l.buttonRadius));
+                    // Drawn discs apart, reaches apart, and both clear of the player's place.
+                    const float apart = (jump - l.stick).Length();
+                    EXPECT_GT(apart, l.stickRadius + l.buttonRadius);
+                    EXPECT_LE(l.stickHitRadius + l.buttonHitRadius, apart + 0.01f);
+                    const auto& k = kit.keepClear;
+                    EXPECT_GE(DistanceToRect(l.stick, k[0] * W, k[1] * H, k[2] * W, k[3] * H), l.stickRadius);
+                    EXPECT_GE(DistanceToRect(jump, k[0] * W, k[1] * H, k[2] * W, k[3] * H), l.buttonRadius);
+                    // The hand decides the side.
+                    EXPECT_EQ(l.stick.x < jump.x, !left);
+                    // However crowded the screen, a control stays big enough to hit.
+                    EXPECT_GT(l.buttonRadius, 20.f);
+                }
+}
+
+TEST_F(TouchLayout, ANewScreenSizeReLaysAtOnce) {
+    engine::TouchControls& kit = Kit();
+    In().SetScreenSize(960, 540);
+    const Vec2 jumpWide = kit.ButtonCentre(0);
+    EXPECT_NEAR(jumpWide.x, 960 - 100, 0.01);
+    In().SetScreenSize(405, 720);  // no frame in between
+    const Vec2 jumpTall = kit.ButtonCentre(0);
+    EXPECT_LT(jumpTall.x + kit.Current().buttonRadius, 405.01f);
+    EXPECT_NEAR(kit.Scale(), 405.f / 540.f, 0.01);
+    // The size setting scales with the shorter side and is kept within 75 to 150 %.
+    In().SetScreenSize(1920, 1080);
+    kit.sizeScale = 3;
+    EXPECT_NEAR(kit.Scale(), 2 * 1.5, 0.01);
+    kit.sizeScale = 0.1f;
+    EXPECT_NEAR(kit.Scale(), 2 * 0.75, 0.01);
+}
+
+TEST_F(TouchLayout, DragModeMovesAControlOnlyWhereEverythingFits) {
+    engine::TouchControls& kit = Kit();
+    In().SetScreenSize(960, 540);
+    kit.editMode = true;
+    const Vec2 stick = kit.JoystickCentre();
+    const Vec2 jump = kit.ButtonCentre(0);
+    // Drag the stick up and to the right a little.
+    In().QueueFingerDown(1, stick);
+    E().Frame(0.1f);
+    In().QueueFingerMove(1, stick + Vec2{60, 120});
+    E().Frame(0.1f);
+    EXPECT_FALSE(kit.stickHeld());  // dragging steers nothing
+    In().QueueFingerUp(1, stick + Vec2{60, 120});
+    E().Frame(0.1f);
+    EXPECT_NEAR(kit.JoystickCentre().x, stick.x + 60, 0.5);
+    EXPECT_NEAR(kit.JoystickCentre().y, stick.y + 120, 0.5);
+    EXPECT_NEAR(kit.stickPlace.x, (stick.x + 60) / 960, 0.001);
+    // Onto the jump button, or into the middle of the screen: refused, the stick stays.
+    const Vec2 placed = kit.JoystickCentre();
+    for (Vec2 to : {jump, Vec2{480, 250}}) {
+        In().QueueFingerDown(2, placed);
+        E().Frame(0.1f);
+        In().QueueFingerMove(2, to);
+        E().Frame(0.1f);
+        In().QueueFingerUp(2, to);
+        E().Frame(0.1f);
+        EXPECT_NEAR(kit.JoystickCentre().x, placed.x, 0.5);
+        EXPECT_NEAR(kit.JoystickCentre().y, placed.y, 0.5);
+    }
+    EXPECT_FALSE(kit.ButtonHeld(0));
+    // The place is kept as a fraction of the screen: a bigger screen keeps it in proportion.
+    kit.editMode = false;
+    In().SetScreenSize(1920, 1080);
+    EXPECT_NEAR(kit.JoystickCentre().x, placed.x * 2, 1);
+}
+
+}  // namespace
