@@ -179,9 +179,8 @@ TEST(ChapterThreeGolden, EveryJumpOfTheGoldenRunsHasATakeOffWindowOfAtLeastAThir
     }
 }
 
-// A section's state for the comparison on entering and after a respawn. The walking monsters are
-// compared apart (a respawn puts them at their layout record but not back in their step), and an
-// animation runs on through a respawn, so only the sheet of an animated sprite counts.
+// A section's state for the comparison on entering and after a respawn. The walking monsters' places
+// are compared apart: a respawn puts them at their layout record but not back in their step.
 json SectionState(const json& dump, const std::vector<std::string>& prefixes) {
     json out = json::array();
     for (json o : Tour::Section(dump, prefixes)) {
@@ -189,11 +188,6 @@ json SectionState(const json& dump, const std::vector<std::string>& prefixes) {
         const std::string name = path.substr(path.rfind('/') + 1);
         const bool monster = (name.rfind("dog", 0) == 0 || name.rfind("monone", 0) == 0) && name.find("Area") == std::string::npos;
         if (monster) o.erase("position");
-        if (o["sprite"].is_string()) {
-            const std::string sprite = o["sprite"];
-            for (const char* sheet : {"sprites/dog", "sprites/beetle", "sprites/coin"})
-                if (sprite.rfind(std::string(sheet) + "#", 0) == 0) o["sprite"] = sheet;
-        }
         out.push_back(o);
     }
     return out;
