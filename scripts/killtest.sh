@@ -24,7 +24,7 @@ export SDL_AUDIODRIVER=dummy
 # and the failure panel replays by itself back to the checkpoint.
 die="$work/die.replay"
 for ((f = 0; f < 200000; f += 480)); do printf '%d joystick 1 0\n%d joystick 0 0\n' $f $((f + 160)); done >"$die"
-route="tests/e2e/data/route_one.replay"
+route="tests/e2e/data/chapter1_golden_one.replay"  # the golden run from the start past both flags
 
 # Checks one data folder; prints "die_num checkpoint-name" or says what is wrong and fails.
 cat >"$work/check.py" <<'EOF'
@@ -76,8 +76,8 @@ loop() {
   local deaths=0 torn=0 seen="" run scene replay pid wait out
   RANDOM=$((id * 7919 + $$))
   for ((run = 1; run <= count; ++run)); do
-    # Two runs in three die in the first pit; the third runs the route past the flags.
-    if ((run % 3)); then scene=SceneOne replay="$die"; else scene=RouteOne replay="$route"; fi
+    # Two runs in three die in the first pit; the third runs the golden route past the flags.
+    if ((run % 3)); then scene=SceneOne replay="$die"; else scene=SceneOne replay="$route"; fi
     "$game" --headless --scene "$scene" --frames 1000000 --data-dir "$data" --replay "$replay" >/dev/null 2>&1 &
     pid=$!
     # Dying in the pit costs a few milliseconds of wall time, so half a second holds many saves.

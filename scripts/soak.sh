@@ -25,7 +25,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=23"
 
 cycle=2400 every=600
 frames=$((minutes * 3600))
-python3 - "$frames" "$cycle" tests/e2e/data/route_one.replay "$work/titles" >"$work/soak.replay" <<'EOF'
+python3 - "$frames" "$cycle" tests/e2e/data/chapter1_golden_one.replay "$work/titles" >"$work/soak.replay" <<'EOF'
 import sys
 frames, cycle, route_file = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 route = []
