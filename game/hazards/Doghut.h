@@ -10,24 +10,12 @@ namespace game {
 class Doghut final : public PatrolMonster {
 public:
     static constexpr PatrolFamily kRow{.speed = 4.f,
-                                       .startDir = 1,
-                                       .facingRight = 1,
                                        .gravityFlagged = true,
-                                       .probe = PatrolFamily::Probe::None,
-                                       .probeLength = 0,
-                                       .nudgeForward = 0,
-                                       .nudgeWait = 0,
-                                       .patrolBounds = true,
                                        .swapsMarkersWhenFlagged = true,
                                        .contacts = PatrolFamily::Contacts::TriggerAndSolidPlayer,
                                        .spentDelay = 0.1f,
                                        .putsOutFire = true,
-                                       .resetChapters = Chapters({1, 3}),
-                                       .resetKeepsDirection = false,
-                                       .hiddenChapter = 0,
-                                       .hiddenAbove = 0,
-                                       .hiddenBelow = 0,
-                                       .logsReset = false};
+                                       .resetChapters = Chapters({1, 3})};
     Doghut() : PatrolMonster(kRow) {}
 };
 

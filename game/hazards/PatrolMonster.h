@@ -20,6 +20,7 @@
 namespace game {
 
 // What tells one walking monster from another.
+// A row names only what sets its monster apart; every other field keeps the family's usual value.
 struct PatrolFamily {
     enum class Probe : uint8_t {
         None,         // walks without looking for ground
@@ -32,26 +33,26 @@ struct PatrolFamily {
         Trigger,               // trigger entries only
     };
 
-    float speed;             // walking speed, units per second
-    int startDir;            // dirId at creation: 0 left, 1 right
-    float facingRight;       // horizontal scale while walking right (left: the opposite); 0 = no facing
-    bool gravityFlagged;     // grivityFlag matters: world gravity at creation, start left and facing flipped
-    Probe probe;
-    float probeLength;       // length of the downward ground probe
-    float nudgeForward;      // DownFallAnim: first nudge, dirVector x this x frame time
-    float nudgeWait;         // DownFallAnim: seconds before the downward nudge
-    bool patrolBounds;       // reads areaA and areaB at start
-    bool swapsMarkersWhenFlagged;  // with grivityFlag set, leftX from areaB and rightX from areaA
-    Contacts contacts;
-    float spentDelay;        // 0: vanishes on the touch; else GoDie after this many seconds
-    bool putsOutFire;        // meeting a fire drop puts it out
-    uint8_t resetChapters;   // bit n set: ResetState reads chapter n's layout
-    bool resetKeepsDirection;  // ResetState moves it but leaves its walking direction
+    float speed = 0;         // walking speed, units per second
+    int startDir = 1;        // dirId at creation: 0 left, 1 right
+    float facingRight = 1;   // horizontal scale while walking right (left: the opposite); 0 = no facing
+    bool gravityFlagged = false;  // grivityFlag matters: world gravity at creation, start left and facing flipped
+    Probe probe = Probe::None;
+    float probeLength = 0;   // length of the downward ground probe
+    float nudgeForward = 0;  // DownFallAnim: first nudge, dirVector x this x frame time
+    float nudgeWait = 0;     // DownFallAnim: seconds before the downward nudge
+    bool patrolBounds = true;  // reads areaA and areaB at start
+    bool swapsMarkersWhenFlagged = false;  // with grivityFlag set, leftX from areaB and rightX from areaA
+    Contacts contacts = Contacts::Solid;
+    float spentDelay = 0;    // 0: vanishes on the touch; else GoDie after this many seconds
+    bool putsOutFire = false;  // meeting a fire drop puts it out
+    uint8_t resetChapters = 0;  // bit n set: ResetState reads chapter n's layout
+    bool resetKeepsDirection = false;  // ResetState moves it but leaves its walking direction
     // ResetState in this chapter shows the monster only when the record's x lies outside the open
     // window (hiddenAbove, hiddenBelow); before that it does not re-activate it. 0: no such chapter.
-    int hiddenChapter;
-    float hiddenAbove, hiddenBelow;
-    bool logsReset;          // ResetState writes its progress to the log
+    int hiddenChapter = 0;
+    float hiddenAbove = 0, hiddenBelow = 0;
+    bool logsReset = false;  // ResetState writes its progress to the log
 
     constexpr bool resetsIn(int chapter) const {
         return chapter >= 1 && chapter <= 7 && ((resetChapters >> chapter) & 1u);

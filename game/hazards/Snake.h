@@ -12,21 +12,11 @@ public:
     static constexpr PatrolFamily kRow{.speed = 2.5f,
                                        .startDir = 0,
                                        .facingRight = -1,
-                                       .gravityFlagged = false,
                                        .probe = PatrolFamily::Probe::FromSelf,
                                        .probeLength = 0.7f,
                                        .nudgeForward = 0.6f,
                                        .nudgeWait = 1.f,
-                                       .patrolBounds = true,
-                                       .swapsMarkersWhenFlagged = false,
-                                       .contacts = PatrolFamily::Contacts::Solid,
-                                       .spentDelay = 0,
-                                       .putsOutFire = false,
                                        .resetChapters = Chapters({1, 2}),
-                                       .resetKeepsDirection = false,
-                                       .hiddenChapter = 0,
-                                       .hiddenAbove = 0,
-                                       .hiddenBelow = 0,
                                        .logsReset = true};
     Snake() : PatrolMonster(kRow) {}
 };

@@ -12,22 +12,15 @@ public:
     static constexpr PatrolFamily kRow{.speed = 2.5f,
                                        .startDir = 0,
                                        .facingRight = 0,
-                                       .gravityFlagged = false,
                                        .probe = PatrolFamily::Probe::FromMarker,
                                        .probeLength = 0.3f,
                                        .nudgeForward = 1.f,
                                        .nudgeWait = 0.3f,
                                        .patrolBounds = false,
-                                       .swapsMarkersWhenFlagged = false,
-                                       .contacts = PatrolFamily::Contacts::Solid,
-                                       .spentDelay = 0,
-                                       .putsOutFire = false,
                                        .resetChapters = Chapters({1, 2}),
-                                       .resetKeepsDirection = false,
                                        .hiddenChapter = 2,
                                        .hiddenAbove = 6,
-                                       .hiddenBelow = 7,
-                                       .logsReset = false};
+                                       .hiddenBelow = 7};
     SpriteOne() : PatrolMonster(kRow) {}
 };
 
