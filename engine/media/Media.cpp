@@ -356,6 +356,10 @@ void BackgroundLayer::Describe(TypeBuilder<BackgroundLayer>& b) {
 
 void Canvas::Describe(TypeBuilder<Canvas>& b) { b.Field("sortingOrder", &Canvas::sortingOrder); }
 
+float Canvas::Scale(int screenW, int screenH) {
+    return std::min(static_cast<float>(screenW) / kRefWidth, static_cast<float>(screenH) / kRefHeight);
+}
+
 void UIRect::Describe(TypeBuilder<UIRect>& b) {
     b.Field("anchor", &UIRect::anchor)
         .Field("offset", &UIRect::offset)
@@ -364,7 +368,7 @@ void UIRect::Describe(TypeBuilder<UIRect>& b) {
 }
 
 Rect UIRect::ScreenRect(int screenW, int screenH) const {
-    float scale = static_cast<float>(screenH) / Canvas::kRefHeight;
+    float scale = Canvas::Scale(screenW, screenH);
     Rect parent{0, 0, static_cast<float>(screenW), static_cast<float>(screenH)};
     if (GameObject* p = gameObject()->parent())
         if (auto* pr = p->GetComponentInParent<UIRect>()) parent = pr->ScreenRect(screenW, screenH);
@@ -418,12 +422,21 @@ void Image::Describe(TypeBuilder<Image>& b) {
 
 Button* UISystem::ButtonAt(Engine& e, Vec2 screen) {
     Button* hit = nullptr;
+    int hitOrder = 0;
     int w = e.input().screenWidth(), h = e.input().screenHeight();
-    // Scene order is draw order: the last one drawn under the point is on top.
+    // Draw order: canvases by their sorting order, and scene order within one sorting order, so
+    // the last one drawn under the point is on top.
     for (Button* b : e.FindObjectsOfType<Button>()) {
         if (!b->isActiveAndEnabled() || !b->interactable) continue;
         auto* r = b->GetComponent<UIRect>();
-        if (r && r->ScreenRect(w, h).Contains(screen)) hit = b;
+        if (!r || !r->ScreenRect(w, h).Contains(screen)) continue;
+        int order = 0;  // the outermost canvas holding the button draws it
+        for (GameObject* o = b->gameObject(); o; o = o->parent())
+            if (auto* cv = o->GetComponent<Canvas>(); cv && cv->enabled()) order = cv->sortingOrder;
+        if (!hit || order >= hitOrder) {
+            hit = b;
+            hitOrder = order;
+        }
     }
     return hit;
 }

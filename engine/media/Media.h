@@ -179,12 +179,17 @@ public:
 
 // ---------------------------------------------------------------- UI
 
-// The screen canvas: a root for UI objects, 960 x 540 reference pixels scaled to the screen's height.
+// The screen canvas: a root for UI objects, 960 x 540 reference pixels scaled so that the whole
+// reference rectangle fits inside the screen (by the height on 16:9 and wider screens, by the
+// width on narrower and portrait ones). Anchors stay relative to the real screen edges.
 class Canvas : public Behaviour {
 public:
     static void Describe(TypeBuilder<Canvas>& b);
     int sortingOrder = 0;
     static constexpr float kRefWidth = 960, kRefHeight = 540;
+    // Screen pixels per reference pixel on a screen of the given size; drawing and hit-testing
+    // both go through it.
+    static float Scale(int screenW, int screenH);
 };
 
 struct Rect {

@@ -957,7 +957,7 @@ bool Renderer::Render(Engine& e, bool force) {
     Frame f{*this, e, r_, {}, PhysicsAlpha(e), 1, {}, {}};
     SDL_GetRendererOutputSize(r_, &f.view.w, &f.view.h);
     if (f.view.w <= 0 || f.view.h <= 0) return false;
-    f.uiScale = static_cast<float>(f.view.h) / Canvas::kRefHeight;
+    f.uiScale = Canvas::Scale(f.view.w, f.view.h);
 
     // The main camera: the one named so, else the first; 5 units above and below its centre.
     if (GameObject* o = e.FindByName("Main Camera")) f.cam = o->GetComponent<Camera>();
