@@ -3,7 +3,11 @@
 // hazard in each section putting that section back as it was on entering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -32,7 +36,21 @@ json SavedCheckpoint(const json& dump) {
     return json::parse(files["LevelThree.json"].get<std::string>(), nullptr, false);
 }
 
-TEST(ChapterThreeGolden, FromTheStartTheRunClimbsToTheFirstLandingAndOpensTheSecondSection) {
+// The golden runs, each from its checkpoint, and the frames where the run leaves a place it waits
+// on (a wait line) before it crosses fire lanes.
+struct Golden {
+    Checkpoint at;
+    const char* replay;
+    long frames;
+    std::vector<long> waits;
+};
+const Golden kGoldens[] = {
+    {kStart, "chapter3_golden_one.replay", 3300, {905, 1262, 2110, 3060}},
+    {kNodeTwo, "chapter3_golden_two.replay", 2300, {40, 1040, 2035}},
+    {kNodeThree, "chapter3_golden_three.replay", 840, {40, 590}},
+};
+
+TEST(ChapterThreeGolden, FromTheStartTheRunFirstClimbsToTheFirstLandingAndOpensTheSecondSection) {
     datatest::TempFolder dir;
     Tour tour(kChapterThree, dir.Path());
     gamerun::Result r = tour.Run(kStart, chaptertour::ReadReplay("chapter3_golden_one.replay"), 1140);
@@ -50,35 +68,119 @@ TEST(ChapterThreeGolden, FromTheStartTheRunClimbsToTheFirstLandingAndOpensTheSec
     EXPECT_GT(Tour::PlayerAt(r.dump).second, 5.48) << "the player stands on the first landing";
 }
 
-TEST(ChapterThreeGolden, FromTheUpperCheckpointsTheRunReachesTheGoalWithoutADeath) {
-    struct Case {
-        Checkpoint at;
-        const char* replay;
-        long frames;
-    };
-    const Case cases[] = {
-        {kNodeTwo, "chapter3_golden_two.replay", 2300},
-        {kNodeThree, "chapter3_golden_three.replay", 840},
-    };
+TEST(ChapterThreeGolden, FromEveryCheckpointTheRunReachesTheGoalWithoutADeath) {
     datatest::TempFolder dir;
     Tour tour(kChapterThree, dir.Path());
-    for (const Case& c : cases) {
+    for (const Golden& c : kGoldens) {
         SCOPED_TRACE(c.replay);
         gamerun::Result r = tour.Run(c.at, chaptertour::ReadReplay(c.replay), c.frames);
         ASSERT_EQ(r.exitCode, 0) << r.errors;
         EXPECT_EQ(r.log.find("找不到场景对象"), std::string::npos) << "a path of the chapter is missing";
         EXPECT_EQ(chaptertour::Deaths(r.log), 0);
         EXPECT_NE(r.log.find("成功场景：DoOnEntering"), std::string::npos) << "the goal was not reached";
-        // Passing the second landing's flag on the way saves the third checkpoint.
+        // Passing the second landing's flag on the way saved the third checkpoint.
         EXPECT_EQ(SavedCheckpoint(r.dump).value("name", ""), "NodeThree");
     }
 }
 
 
 
-// A section's state for the comparison on entering and after a respawn. The walking monsters are
-// compared apart (a respawn puts them at their layout record but not back in their step), and an
-// animation runs on through a respawn, so only the sheet of an animated sprite counts.
+gamerun::Result RunShifted(const Tour& tour, const Golden& g, const std::vector<chaptertour::ReplayLine>& lines,
+                           long from, long shift, const std::string& tag) {
+    std::vector<chaptertour::ReplayLine> moved = lines;
+    for (auto& l : moved)
+        if (l.frame >= from) l.frame += shift;
+    return tour.Run(g.at, chaptertour::WriteReplay(moved), g.frames + std::max(0L, shift), tag);
+}
+
+// Half a second either way at each wait: leaving earlier or later still crosses every lane after it
+// between the bolts, so each crossing keeps a gap of at least half a second at walking speed.
+TEST(ChapterThreeGolden, LeavingEachWaitHalfASecondEarlierOrLaterStillReachesTheGoal) {
+    datatest::TempFolder dir;
+    Tour tour(kChapterThree, dir.Path());
+    for (const Golden& g : kGoldens) {
+        const auto lines = chaptertour::ParseReplay(chaptertour::ReadReplay(g.replay));
+        std::vector<std::future<std::pair<std::string, gamerun::Result>>> runs;
+        for (long wait : g.waits) {
+            ASSERT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.frame == wait; }))
+                << g.replay << ": no line at " << wait;
+            for (long shift : {-30L, 30L}) {
+                const std::string what = std::string(g.replay) + " from " + std::to_string(wait) + " by " + std::to_string(shift);
+                const std::string tag = "wait" + std::to_string(wait) + (shift < 0 ? "early" : "late");
+                runs.push_back(std::async(std::launch::async, [&, wait, shift, what, tag] {
+                    return std::make_pair(what, RunShifted(tour, g, lines, wait, shift, tag));
+                }));
+            }
+        }
+        for (auto& f : runs) {
+            auto [what, r] = f.get();
+            EXPECT_EQ(chaptertour::Deaths(r.log), 0) << what;
+            EXPECT_NE(r.log.find("成功场景：DoOnEntering"), std::string::npos) << what << ": the goal was not reached";
+        }
+    }
+}
+
+// The take-off window of jump `index`: the jump's lines moved together by -reach..reach frames,
+// a shift working when the run, stopped at the next jump's press (or 90 frames after this jump),
+// is alive and stands on the ledge the unshifted run stands on. The harness's own sweep also asks
+// for the same x within 0.1 units; on this tower the walk after a landing goes on for seconds, so
+// the x at the next press follows the take-off and only the ledge tells a jump that worked.
+double LandingWindow(const Tour& tour, const Checkpoint& at, const std::string& replay, size_t index, int reach,
+                     double runStep, std::string* detail) {
+    const auto lines = chaptertour::ParseReplay(replay);
+    const auto jumps = chaptertour::Jumps(lines);
+    long last = 0;
+    for (size_t i : jumps[index]) last = std::max(last, lines[i].frame);
+    const long stop = index + 1 < jumps.size() ? lines[jumps[index + 1].front()].frame : last + 90;
+    auto run = [&](int shift) {
+        auto moved = lines;
+        for (size_t i : jumps[index]) moved[i].frame += shift;
+        const gamerun::Result r = tour.Run(at, chaptertour::WriteReplay(moved), stop,
+                                           "jump" + std::to_string(index) + "_" + std::to_string(shift + reach));
+        return std::make_pair(chaptertour::Deaths(r.log), Tour::PlayerAt(r.dump).second);
+    };
+    std::vector<std::future<std::pair<int, double>>> runs;
+    for (int s = -reach; s <= reach; ++s) runs.push_back(std::async(std::launch::async, run, s));
+    std::vector<std::pair<int, double>> results;
+    for (auto& f : runs) results.push_back(f.get());
+    const auto golden = results[reach];
+    if (golden.first != 0) return 0;
+    auto works = [&](int s) {
+        const auto& r = results[s + reach];
+        return r.first == 0 && std::abs(r.second - golden.second) < 0.1;
+    };
+    int low = 0, high = 0;
+    while (low - 1 >= -reach && works(low - 1)) --low;
+    while (high + 1 <= reach && works(high + 1)) ++high;
+    if (detail)
+        *detail = "jump " + std::to_string(index) + " at frame " + std::to_string(lines[jumps[index].front()].frame) +
+                  ": shifts " + std::to_string(low) + ".." + std::to_string(high);
+    return (high - low + 1) * runStep;
+}
+
+TEST(ChapterThreeGolden, EveryJumpOfTheGoldenRunsHasATakeOffWindowOfAtLeastAThirdOfAUnit) {
+    datatest::TempFolder dir;
+    Tour tour(kChapterThree, dir.Path());
+    // Four frames either way cover 0.44 units; TRAPLINE_SWEEP_REACH widens the sweep by hand.
+    const char* wide = std::getenv("TRAPLINE_SWEEP_REACH");
+    const int reach = wide ? std::atoi(wide) : 4;
+    for (const Golden& g : kGoldens) {
+        const std::string replay = chaptertour::ReadReplay(g.replay);
+        const auto lines = chaptertour::ParseReplay(replay);
+        const size_t jumps = chaptertour::Jumps(lines).size();
+        ASSERT_GE(jumps, 3u) << g.replay;
+        const double step = tour.RunStep(g.at, lines);
+        for (size_t j = 0; j < jumps; ++j) {
+            std::string detail;
+            const double window = LandingWindow(tour, g.at, replay, j, reach, step, &detail);
+            if (wide) std::cout << g.replay << " " << detail << ": window " << window << "\n";
+            EXPECT_GE(window, 0.3) << g.replay << " " << detail;
+        }
+    }
+}
+
+// A section's state for the comparison on entering and after a respawn. The walking monsters' places
+// are compared apart: a respawn puts them at their layout record but not back in their step.
 json SectionState(const json& dump, const std::vector<std::string>& prefixes) {
     json out = json::array();
     for (json o : Tour::Section(dump, prefixes)) {
@@ -86,11 +188,6 @@ json SectionState(const json& dump, const std::vector<std::string>& prefixes) {
         const std::string name = path.substr(path.rfind('/') + 1);
         const bool monster = (name.rfind("dog", 0) == 0 || name.rfind("monone", 0) == 0) && name.find("Area") == std::string::npos;
         if (monster) o.erase("position");
-        if (o["sprite"].is_string()) {
-            const std::string sprite = o["sprite"];
-            for (const char* sheet : {"sprites/dog", "sprites/beetle", "sprites/coin"})
-                if (sprite.rfind(std::string(sheet) + "#", 0) == 0) o["sprite"] = sheet;
-        }
         out.push_back(o);
     }
     return out;
