@@ -582,6 +582,12 @@ void Engine::CallAll(int which) {
 }
 
 void Engine::RunStarts() {
+    // A start waits for its component to be enabled on an active object. Everything that could
+    // let one run (enabling, activation, re-parenting, creation, destruction) changes the
+    // structure version, and so does every addition to the queue: while the version stands where
+    // a pass began and ended, another pass would find the same waiting starts still unable to run.
+    if (structureVersion_ == startsIdleVersion_ && pendingStart_.size() == startsIdleCount_) return;
+    const uint64_t versionBefore = structureVersion_;
     auto pending = std::move(pendingStart_);
     pendingStart_.clear();
     for (auto& r : pending) {
@@ -593,6 +599,12 @@ void Engine::RunStarts() {
         }
         b->started_ = true;
         RunHook(b, "Start", [b] { b->Start(); });
+    }
+    if (structureVersion_ == versionBefore) {
+        startsIdleVersion_ = versionBefore;
+        startsIdleCount_ = pendingStart_.size();
+    } else {
+        startsIdleVersion_ = 0;
     }
 }
 
