@@ -87,8 +87,9 @@ bool CachedFile::ReadAgain(const Stamp& stamp) {
     // One byte more than the stamp's size shows a file that grew after the stat().
     const auto want = static_cast<size_t>(stamp.size) + 1;
     scratch_.resize(want);
+    // A regular file's read comes back short only at its end, so one call usually does.
     size_t got = 0;
-    while (got < want) {
+    do {
         const ssize_t n = ::pread(fd_, scratch_.data() + got, want - got, static_cast<off_t>(got));
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -97,7 +98,7 @@ bool CachedFile::ReadAgain(const Stamp& stamp) {
         }
         if (n == 0) break;
         got += static_cast<size_t>(n);
-    }
+    } while (got < static_cast<size_t>(stamp.size));
     if (got != static_cast<size_t>(stamp.size)) {
         Close();
         return false;
