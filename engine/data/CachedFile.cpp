@@ -14,9 +14,15 @@ namespace engine {
 
 namespace {
 
+// The wall clock as of its last tick: cheaper to read than the exact time, and never ahead of
+// it, so a file only counts as fresh a tick longer than it would with the exact time.
 int64_t NowNs() {
     timespec ts{};
+#ifdef CLOCK_REALTIME_COARSE
+    clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+#else
     clock_gettime(CLOCK_REALTIME, &ts);
+#endif
     return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
