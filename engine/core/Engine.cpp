@@ -55,12 +55,15 @@ Engine::Engine(const EngineConfig& config) : config_(config), instanceId_(NextIn
 }
 
 void RegisterEngineTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterPhysicsTypes();
-    RegisterInputTypes();
-    RegisterMediaTypes();
+    // Once per process, also when hosts are made on several threads at once: the others wait
+    // until the registry is complete.
+    static const bool done = [] {
+        RegisterPhysicsTypes();
+        RegisterInputTypes();
+        RegisterMediaTypes();
+        return true;
+    }();
+    (void)done;
 }
 
 Engine::~Engine() {

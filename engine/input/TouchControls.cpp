@@ -160,7 +160,7 @@ void TouchControls::ProcessAll(Engine& e) {
     auto& kits = EnabledKits();
     kits.erase(std::remove_if(kits.begin(), kits.end(), [](const Ref<TouchControls>& k) { return !k; }), kits.end());
     // A kit's events may enable or disable kits: go through a copy, kept for the next frame.
-    static std::vector<Ref<TouchControls>> spare;
+    thread_local std::vector<Ref<TouchControls>> spare;
     std::vector<Ref<TouchControls>> now = std::move(spare);
     now.assign(kits.begin(), kits.end());
     for (const Ref<TouchControls>& k : now)
