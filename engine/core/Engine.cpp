@@ -55,12 +55,15 @@ Engine::Engine(const EngineConfig& config) : config_(config), instanceId_(NextIn
 }
 
 void RegisterEngineTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterPhysicsTypes();
-    RegisterInputTypes();
-    RegisterMediaTypes();
+    // Once per process, also when hosts are made on several threads at once: the others wait
+    // until the registry is complete.
+    static const bool done = [] {
+        RegisterPhysicsTypes();
+        RegisterInputTypes();
+        RegisterMediaTypes();
+        return true;
+    }();
+    (void)done;
 }
 
 Engine::~Engine() {
@@ -582,6 +585,12 @@ void Engine::CallAll(int which) {
 }
 
 void Engine::RunStarts() {
+    // A start waits for its component to be enabled on an active object. Everything that could
+    // let one run (enabling, activation, re-parenting, creation, destruction) changes the
+    // structure version, and so does every addition to the queue: while the version stands where
+    // a pass began and ended, another pass would find the same waiting starts still unable to run.
+    if (structureVersion_ == startsIdleVersion_ && pendingStart_.size() == startsIdleCount_) return;
+    const uint64_t versionBefore = structureVersion_;
     auto pending = std::move(pendingStart_);
     pendingStart_.clear();
     for (auto& r : pending) {
@@ -593,6 +602,12 @@ void Engine::RunStarts() {
         }
         b->started_ = true;
         RunHook(b, "Start", [b] { b->Start(); });
+    }
+    if (structureVersion_ == versionBefore) {
+        startsIdleVersion_ = versionBefore;
+        startsIdleCount_ = pendingStart_.size();
+    } else {
+        startsIdleVersion_ = 0;
     }
 }
 

@@ -237,6 +237,10 @@ private:
     bool componentsDestroyed_ = false;  // a component was destroyed without its object
     uint64_t structureVersion_ = 1;
     uint64_t orderVersion_ = 0;
+    // The structure version at which every waiting start was last found unable to run, with the
+    // queue's length then; while both hold, the queue is passed over untouched.
+    uint64_t startsIdleVersion_ = 0;
+    size_t startsIdleCount_ = 0;
     std::vector<Handle> orderUpdate_, orderFixed_, orderLate_;
     uint64_t serialCounter_ = 0;
     std::unique_ptr<Physics> physics_;

@@ -5,6 +5,8 @@
 // or the time stamp. A file whose time stamp lies within kRacyWindow of the moment it was read
 // may still be rewritten within the same tick of the file system's clock, so it is read again on
 // every Refresh until it is older than that; the version only moves when the text really changed.
+// While a file is that fresh it is kept open, so the read again is one pread() of the same file
+// (the stat() still shows a replacement by rename, which is then read from its path).
 //
 // What a caller derives from the text (a parsed record, a list) it keeps together with version():
 // while version() is unchanged the derived value is still good.
@@ -16,6 +18,13 @@ namespace engine {
 
 class CachedFile {
 public:
+    CachedFile() = default;
+    CachedFile(const CachedFile&) = delete;
+    CachedFile& operator=(const CachedFile&) = delete;
+    CachedFile(CachedFile&& o) noexcept;
+    CachedFile& operator=(CachedFile&& o) noexcept;
+    ~CachedFile();
+
     enum class State {
         Missing,     // no file, or a folder, at the path
         Unreadable,  // there but it could not be read
@@ -45,12 +54,18 @@ private:
         bool operator==(const Stamp&) const = default;
     };
     void Load(const std::string& path, const Stamp& stamp);
+    // Reads the kept-open file again; false when that cannot answer (then Load does).
+    bool ReadAgain(const Stamp& stamp);
+    void KeepOpen(const std::string& path);
+    void Close();
 
     std::string path_;
     Stamp stamp_;
     bool racy_ = true;
     State state_ = State::Missing;
     std::string text_;
+    std::string scratch_;  // the read again, kept so a warm read allocates nothing
+    int fd_ = -1;          // open while racy_ and Read, on the file of stamp_
     uint64_t version_ = 0;
     uint64_t reads_ = 0;
 };

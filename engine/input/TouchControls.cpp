@@ -124,16 +124,17 @@ bool TouchControls::Fits(const Layout& l, int w, int h) const {
 const TouchControls::Layout& TouchControls::Current() const {
     const Input& in = engine().input();
     const Insets safe = in.safeInsets();
-    std::vector<float> key{static_cast<float>(in.screenWidth()), static_cast<float>(in.screenHeight()),
-                           safe.left, safe.bottom, safe.right, safe.top, sizeScale, leftHanded ? 1.f : 0.f,
-                           stickPlace.x, stickPlace.y, buttonPlace.x, buttonPlace.y, joystickOffset.x,
-                           joystickOffset.y, joystickRadius, joystickHitRadius, buttonRadius, buttonHitRadius,
-                           static_cast<float>(buttonNames.size())};
+    // The key is built in a kept vector: asked several times a frame, it allocates nothing.
+    std::vector<float>& key = keyScratch_;
+    key.assign({static_cast<float>(in.screenWidth()), static_cast<float>(in.screenHeight()), safe.left,
+                safe.bottom, safe.right, safe.top, sizeScale, leftHanded ? 1.f : 0.f, stickPlace.x, stickPlace.y,
+                buttonPlace.x, buttonPlace.y, joystickOffset.x, joystickOffset.y, joystickRadius,
+                joystickHitRadius, buttonRadius, buttonHitRadius, static_cast<float>(buttonNames.size())});
     for (const Vec2& o : buttonOffsets) key.insert(key.end(), {o.x, o.y});
     key.insert(key.end(), keepClear.begin(), keepClear.end());
     if (key != layoutKey_) {
         layout_ = LayoutFor(in.screenWidth(), in.screenHeight(), safe);
-        layoutKey_ = std::move(key);
+        layoutKey_.swap(key);
     }
     return layout_;
 }
@@ -158,9 +159,14 @@ std::vector<Ref<TouchControls>>& EnabledKits() {
 void TouchControls::ProcessAll(Engine& e) {
     auto& kits = EnabledKits();
     kits.erase(std::remove_if(kits.begin(), kits.end(), [](const Ref<TouchControls>& k) { return !k; }), kits.end());
-    auto now = kits;  // a kit's events may enable or disable kits
+    // A kit's events may enable or disable kits: go through a copy, kept for the next frame.
+    thread_local std::vector<Ref<TouchControls>> spare;
+    std::vector<Ref<TouchControls>> now = std::move(spare);
+    now.assign(kits.begin(), kits.end());
     for (const Ref<TouchControls>& k : now)
         if (TouchControls* t = k.get(); t && &t->engine() == &e && t->isActiveAndEnabled()) t->Process();
+    now.clear();
+    spare = std::move(now);
 }
 
 void TouchControls::OnEnable() { EnabledKits().push_back(Ref<TouchControls>(this)); }

@@ -103,6 +103,7 @@ private:
     // The last layout and what it was made from.
     mutable Layout layout_;
     mutable std::vector<float> layoutKey_;
+    mutable std::vector<float> keyScratch_;
     bool held_ = false;
     Vec2 axis_;
     std::vector<long> buttonFingers_;

@@ -18,7 +18,8 @@ public:
     LayerMask mask;
     static constexpr float kSlack = 1e-4f;  // well above b2TestOverlap's 10 * b2_epsilon
     bool all = false;
-    std::vector<Collider2D*> found;
+    std::vector<Collider2D*> found;  // every hit, when all
+    Collider2D* first = nullptr;     // the hit that ends the query, when not all (no allocation)
     bool ReportFixture(b2Fixture* f) override {
         Collider2D* c = ColliderOf(HandleOf(f));
         if (!c || !mask.Contains(c->gameObject()->layer)) return true;
@@ -42,8 +43,12 @@ public:
                     continue;
             }
             if (b2TestOverlap(&circle, 0, s, i, xf, bodyXf)) {
+                if (!all) {
+                    first = c;
+                    return false;
+                }
                 if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
-                return all;
+                return true;
             }
         }
         return true;
@@ -94,7 +99,7 @@ Collider2D* Physics::OverlapCircle(Vec2 centre, float radius, LayerMask mask) {
     OverlapQuery q;
     q.all = false;
     OverlapCircleQuery(*world_, q, centre, radius, mask);
-    return q.found.empty() ? nullptr : q.found.front();
+    return q.first;
 }
 
 RaycastHit2D Physics::Raycast(Vec2 origin, Vec2 direction, float distance, LayerMask mask) {

@@ -75,9 +75,10 @@ TEST(CachedFileTest, AFreshFileIsReadAgainButKeepsItsVersionWhileTheTextIsTheSam
     const uint64_t v = c.version();
     const uint64_t reads = c.reads();
     // Just written: the time stamp may not move with a rewrite in the same tick, so it is read.
-    std::ofstream(file, std::ios::in | std::ios::out) << "xyz";
+    // The stamp is put back as it was, as a rewrite within one tick leaves it.
     const auto stamp = fs::last_write_time(file);
-    (void)stamp;
+    std::ofstream(file, std::ios::in | std::ios::out) << "xyz";
+    fs::last_write_time(file, stamp);
     c.Refresh(file.native());
     EXPECT_EQ(c.text(), "xyz");
     EXPECT_GT(c.reads(), reads);
@@ -85,6 +86,19 @@ TEST(CachedFileTest, AFreshFileIsReadAgainButKeepsItsVersionWhileTheTextIsTheSam
     EXPECT_GT(v2, v);
     c.Refresh(file.native());
     EXPECT_EQ(c.version(), v2) << "read again, same text: derived values stay good";
+
+    // Still fresh, replaced by rename with the same length and time stamp: the new file is read.
+    ASSERT_EQ(engine::WriteFileAtomic(file, "pqr"), "");
+    fs::last_write_time(file, stamp);
+    c.Refresh(file.native());
+    EXPECT_EQ(c.text(), "pqr");
+    // Then rewritten in place once more, same length and stamp: seen through the new file.
+    std::ofstream(file, std::ios::in | std::ios::out) << "stu";
+    fs::last_write_time(file, stamp);
+    c.Refresh(file.native());
+    EXPECT_EQ(c.text(), "stu");
+    fs::remove(file);
+    EXPECT_EQ(c.Refresh(file.native()), State::Missing);
 }
 
 TEST(CachedFileTest, AnotherPathIsAnotherFile) {
