@@ -19,6 +19,7 @@
 #include <future>
 #include <map>
 #include <sstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,10 @@ public:
         record << R"({"type":")" << chapter_.levelName << R"(","name":")" << at.name << R"(","tag":")" << chapter_.tag
                << R"(","x":)" << at.x << R"(,"y":)" << at.y << R"(,"z":)" << at.z << "}";
         datatest::WriteText(data / (std::string(chapter_.levelName) + ".json"), record.str());
-        // The preference store is the host's own file: write it through a host.
+        // The preference store is the host's own file: write it through a host. Sweeps seed from
+        // several threads, and hosts share process-wide state (types, handles, the log): one at a time.
+        static std::mutex seeding;
+        std::lock_guard<std::mutex> one(seeding);
         datatest::QuietLog quiet;
         engine::EngineConfig config;
         config.dataDir = data;
