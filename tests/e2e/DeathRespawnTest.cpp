@@ -30,14 +30,7 @@ protected:
     DeathRespawnTest() {
         fs::create_directories(dataDir());
         datatest::WriteText(dataDir() / "LevelOne.json", kNodeOne);
-        // The preference store is the host's own file: write it through a host.
-        datatest::QuietLog quiet;
-        engine::EngineConfig config;
-        config.dataDir = dataDir();
-        engine::Engine host(config);
-        host.prefs().SetInt("level_num", 1);
-        host.prefs().SetInt("level_max_num", 1);
-        host.prefs().Flush();
+        gamerun::SeedPreferences(dataDir(), {{"level_num", 1}, {"level_max_num", 1}});
     }
 
     fs::path dataDir() const { return dir_ / "data"; }

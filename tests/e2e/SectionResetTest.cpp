@@ -43,16 +43,7 @@ protected:
         const fs::path data = dir_ / ("data-" + tag);
         fs::create_directories(data);
         datatest::WriteText(data / stage.checkpointFile, stage.checkpoint);
-        {
-            // The preference store is the host's own file: write it through a host.
-            datatest::QuietLog quiet;
-            engine::EngineConfig config;
-            config.dataDir = data;
-            engine::Engine host(config);
-            host.prefs().SetInt("level_num", stage.chapter);
-            host.prefs().SetInt("level_max_num", stage.chapter);
-            host.prefs().Flush();
-        }
+        gamerun::SeedPreferences(data, {{"level_num", stage.chapter}, {"level_max_num", stage.chapter}});
         const fs::path replayFile = dir_ / (tag + ".replay");
         datatest::WriteText(replayFile, replay);
         gamerun::Result r = gamerun::Run(stage.scene, frames, data, replayFile, dir_.Path(), tag);

@@ -26,12 +26,7 @@ protected:
     ShootersTest() {
         // Chapter one, so the resets read the knife's place from chapter one's first layout.
         fs::create_directories(dataDir());
-        datatest::QuietLog quiet;
-        engine::EngineConfig config;
-        config.dataDir = dataDir();
-        engine::Engine host(config);
-        host.prefs().SetInt("level_num", 1);
-        host.prefs().Flush();
+        gamerun::SeedPreferences(dataDir(), {{"level_num", 1}});
     }
     fs::path dataDir() const { return dir_ / "data"; }
     static fs::path Replay(const std::string& name) {

@@ -28,12 +28,7 @@ protected:
     TrapsSandbox() {
         fs::create_directories(dataDir());
         datatest::WriteText(dataDir() / "LevelOne.json", kNodeOne);
-        datatest::QuietLog quiet;
-        engine::EngineConfig config;
-        config.dataDir = dataDir();
-        engine::Engine host(config);
-        host.prefs().SetInt("level_num", 1);
-        host.prefs().Flush();
+        gamerun::SeedPreferences(dataDir(), {{"level_num", 1}});
     }
     fs::path dataDir() const { return dir_ / "data"; }
 

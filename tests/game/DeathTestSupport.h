@@ -116,23 +116,6 @@ protected:
         return o;
     }
 
-    // Runs the collision or trigger entry of `handler` with `other`, as the physics would.
-    template <class Handler>
-    static void Touch(Handler& handler, engine::GameObject* other, bool trigger) {
-        if (trigger) {
-            auto* c = other->GetComponent<engine::BoxCollider2D>();
-            if (!c) {
-                c = other->AddComponent<engine::BoxCollider2D>();
-                c->isTrigger = true;
-            }
-            handler.OnTriggerEnter2D(c);
-        } else {
-            engine::Collision2D hit;
-            hit.gameObject = other;
-            handler.OnCollisionEnter2D(hit);
-        }
-    }
-
     // Checks when the death of a touch made at game time `from` comes: not in the last frame
     // before `delay` has passed, but by the frame after (0: at once; negative: never). `dead`
     // reads the latch.

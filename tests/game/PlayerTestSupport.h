@@ -84,6 +84,23 @@ inline constexpr const char* kSoundManagerEntry = R"({ "template": "templates/So
 
 class GameTest : public ::testing::Test {
 protected:
+    // Runs the collision or trigger entry of `handler` with `other`, as the physics would.
+    template <class Handler>
+    static void Touch(Handler& handler, engine::GameObject* other, bool trigger) {
+        if (trigger) {
+            auto* c = other->GetComponent<engine::BoxCollider2D>();
+            if (!c) {
+                c = other->AddComponent<engine::BoxCollider2D>();
+                c->isTrigger = true;
+            }
+            handler.OnTriggerEnter2D(c);
+        } else {
+            engine::Collision2D hit;
+            hit.gameObject = other;
+            handler.OnCollisionEnter2D(hit);
+        }
+    }
+
     void SetUp() override {
         game::RegisterGameTypes();
         NewEngine();

@@ -32,22 +32,6 @@ protected:
         return std::count_if(log_.Lines().begin(), log_.Lines().end(),
                              [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
-    // Runs the collision or trigger entry of `handler` with `other` as the physics would.
-    template <class Handler>
-    static void Touch(Handler& handler, engine::GameObject* other, bool trigger) {
-        if (trigger) {
-            auto* c = other->GetComponent<engine::BoxCollider2D>();
-            if (!c) {
-                c = other->AddComponent<engine::BoxCollider2D>();
-                c->isTrigger = true;
-            }
-            handler.OnTriggerEnter2D(c);
-        } else {
-            engine::Collision2D hit;
-            hit.gameObject = other;
-            handler.OnCollisionEnter2D(hit);
-        }
-    }
     // Whether the object is destroyed (or already removed).
     static bool Gone(const engine::Ref<engine::GameObject>& o) { return !o || o->destroyed(); }
 

@@ -19,7 +19,6 @@
 #include <future>
 #include <map>
 #include <sstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -130,18 +129,8 @@ public:
         record << R"({"type":")" << chapter_.levelName << R"(","name":")" << at.name << R"(","tag":")" << chapter_.tag
                << R"(","x":)" << at.x << R"(,"y":)" << at.y << R"(,"z":)" << at.z << "}";
         datatest::WriteText(data / (std::string(chapter_.levelName) + ".json"), record.str());
-        // The preference store is the host's own file: write it through a host. Sweeps seed from
-        // several threads, and hosts share process-wide state (types, handles, the log): one at a time.
-        static std::mutex seeding;
-        std::lock_guard<std::mutex> one(seeding);
-        datatest::QuietLog quiet;
-        engine::EngineConfig config;
-        config.dataDir = data;
-        engine::Engine host(config);
-        host.prefs().SetInt("level_num", chapter_.number);
-        host.prefs().SetInt("level_max_num", chapter_.number);
-        host.prefs().SetString("level_name", chapter_.levelName);
-        host.prefs().Flush();
+        gamerun::SeedPreferences(data, {{"level_num", chapter_.number}, {"level_max_num", chapter_.number}},
+                                 {{"level_name", chapter_.levelName}});
         return data;
     }
 

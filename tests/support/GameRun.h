@@ -3,11 +3,15 @@
 #pragma once
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Engine.h"
 #include "tests/engine/DataTestSupport.h"
 
 #ifndef TRAPLINE_BINARY
@@ -25,6 +29,22 @@ struct Result {
     std::string errors;  // stderr
     json dump;           // null when no dump could be read
 };
+
+// Writes preference keys into the data folder `data` as the game keeps them. The preference store
+// is the host's own file, so it is written through a host; hosts share process-wide state (types,
+// handles, the log) and some tests seed from several threads, so one host at a time.
+inline void SeedPreferences(const fs::path& data, const std::vector<std::pair<std::string, int>>& ints,
+                            const std::vector<std::pair<std::string, std::string>>& strings = {}) {
+    static std::mutex seeding;
+    std::lock_guard<std::mutex> one(seeding);
+    datatest::QuietLog quiet;
+    engine::EngineConfig config;
+    config.dataDir = data;
+    engine::Engine host(config);
+    for (const auto& [key, value] : ints) host.prefs().SetInt(key, value);
+    for (const auto& [key, value] : strings) host.prefs().SetString(key, value);
+    host.prefs().Flush();
+}
 
 // `trapline --headless --scene SCENE --frames FRAMES --data-dir DATA [--replay REPLAY]`, with the
 // log, dump and stderr written to files named after `tag` inside `work`.
