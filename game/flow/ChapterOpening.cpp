@@ -1,7 +1,9 @@
 #include "game/flow/ChapterOpening.h"
 
+#include "engine/core/Engine.h"
 #include "engine/data/Log.h"
 #include "engine/data/Preferences.h"
+#include "game/progress/ChapterResults.h"
 #include "game/progress/GuanKaBean.h"
 #include "game/progress/ProgressKeys.h"
 #include "game/progress/SaveJsonFile.h"
@@ -34,6 +36,53 @@ void WriteOpeningKeys(const ChapterOpening& row, engine::Preferences& prefs) {
     prefs.SetString(keys::kLevelLock, row.levelLock);
 }
 
+namespace {
+
+constexpr FirstCheckpoint kFirstCheckpoints[] = {
+    {-7.17f, 0, 0, "重置第一关数据异常啦"},
+    {-8, 0, 0, "重置第二关数据异常啦"},
+    {-6, 2, 0, "重置第三关数据异常啦"},
+    {-6, 2, 0, "重置第四关数据异常啦"},
+};
+
+}  // namespace
+
+const FirstCheckpoint* FirstCheckpointOf(int number) {
+    if (number < 1 || number > kPlayableChapters) return nullptr;
+    return &kFirstCheckpoints[number - 1];
+}
+
+bool WriteFirstCheckpoint(int number) {
+    const ChapterInfo* chapter = Chapter(number);
+    const FirstCheckpoint* first = FirstCheckpointOf(number);
+    if (!chapter || !first) return false;
+    GuanKaBean record;
+    record.type = std::string(chapter->levelName);
+    record.name = "NodeOne";
+    record.tag = std::string(chapter->tag);
+    record.x = first->x;
+    record.y = first->y;
+    record.z = first->z;
+    if (SaveJsonFile::WriteJsonContent(record, chapter->checkpointFile)) return true;
+    engine::Log::Write(first->writeFailed);
+    return false;
+}
+
+int ClaimChapterOfScene() {
+    engine::Engine& e = engine::E();
+    const ChapterInfo* chapter = ChapterByScene(e.SceneName());
+    if (!chapter || !chapter->playable()) return 0;
+    engine::Preferences& prefs = e.prefs();
+    if (prefs.GetInt(keys::kLevelNum) != chapter->number) {
+        engine::Log::Write("chapter taken from the scene: " + std::string(chapter->sceneName));
+        prefs.SetString(keys::kLevelName, chapter->levelName);
+        prefs.SetInt(keys::kLevelNum, chapter->number);
+    }
+    const std::optional<GuanKaBean> record = SaveJsonFile::ReadJsonObject<GuanKaBean>(chapter->checkpointFile);
+    if (!record || !record->tag || *record->tag != chapter->tag) WriteFirstCheckpoint(chapter->number);
+    return chapter->number;
+}
+
 bool WriteOpeningCheckpoint(const ChapterOpening& row) {
     GuanKaBean record;
     record.type = row.levelName;
@@ -42,7 +91,9 @@ bool WriteOpeningCheckpoint(const ChapterOpening& row) {
     record.x = row.x;
     record.y = row.y;
     record.z = row.z;
-    return SaveJsonFile::WriteJsonContent(record, row.file);
+    if (!SaveJsonFile::WriteJsonContent(record, row.file)) return false;
+    results::BeginRun(engine::E().prefs(), row.levelNum);
+    return true;
 }
 
 }  // namespace game

@@ -30,7 +30,28 @@ const ChapterOpening* OpeningOf(int number);
 void WriteOpeningKeys(const ChapterOpening& row, engine::Preferences& prefs);
 
 // Step two: the chapter's first checkpoint ("NodeOne" at the row's position) over its file;
-// true when it was written. Logs nothing of its own beyond the file store's lines.
+// true when it was written, and a new run of the chapter begun. Logs nothing of its own beyond
+// the file store's lines.
 bool WriteOpeningCheckpoint(const ChapterOpening& row);
+
+// Where a chapter begins when it is started from the chapter select, and the line logged when
+// its checkpoint file cannot be reset. Chapters three and four start higher up than where the
+// success panel puts them.
+struct FirstCheckpoint {
+    float x, y, z;
+    const char* writeFailed;
+};
+// The first checkpoint of chapter `number` (1 to 4), or nullptr for any other number.
+const FirstCheckpoint* FirstCheckpointOf(int number);
+// Writes chapter `number`'s first checkpoint ("NodeOne" at FirstCheckpointOf) over its file;
+// true when it was written. Logs the row's line when the write fails.
+bool WriteFirstCheckpoint(int number);
+
+// A chapter scene entered by any way (the chapter select, a skip, Continue, a start on the
+// command line, a report's replay) plays as that chapter. When "level_num" names another chapter
+// or none, it and "level_name" are set to this chapter's, as the chapter select would; when the
+// chapter's checkpoint file holds no record of this chapter, its first checkpoint is written.
+// Returns the chapter of the running scene, or 0 (and writes nothing) in any other scene.
+int ClaimChapterOfScene();
 
 }  // namespace game

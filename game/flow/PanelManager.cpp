@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
+#include "game/flow/ChapterOpening.h"
 
 namespace game {
 
@@ -82,6 +83,8 @@ std::vector<UIBase*> PanelManager::StackedPanels() const {
     for (const auto& p : UIStack) out.push_back(p.get());
     return out;
 }
+
+void ChapterRoot::Awake() { ClaimChapterOfScene(); }
 
 void ChapterRoot::Start() {
     if (PanelManager* m = Manager()) m->PushUIPanel(m->family().playPanel);

@@ -82,6 +82,9 @@ private:
 // chapter's manager. It does nothing else.
 class ChapterRoot : public engine::Behaviour {
 protected:
+    // Creation: the chapter scene claims the progress keys for its own chapter (see
+    // ClaimChapterOfScene), before anything of the scene starts.
+    void Awake() override;
     // Once, in the first frame of the scene, after every creation hook of it.
     void Start() override;
     // The chapter's manager, or none when the scene has no live one.

@@ -9,6 +9,7 @@
 #include "game/player/FollowPlayer.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerOne.h"
+#include "game/progress/ChapterResults.h"
 #include "game/progress/GuanKaBean.h"
 #include "game/progress/SaveJsonFile.h"
 #include "game/progress/SoundManager.h"
@@ -60,11 +61,14 @@ void PlayPanel::DoOnEntering() {
     // Coins count per attempt; a store that never counted any keeps no key.
     engine::Preferences& prefs = engine().prefs();
     if (prefs.HasKey(keys::kCoinNum)) prefs.SetInt(keys::kCoinNum, 0);
+    // However the chapter was entered, its time and deaths count towards a run of it.
+    results::EnsureRun(prefs, family_.chapter);
     if (SoundManager* s = SoundManager::Instance.get()) s->PlaySceneBg(family_.musicName);
 }
 
 void PlayPanel::DoOnPausing() {
     WriteLog("暂停：DoOnPausing");
+    CommitPlayTime();
     gameObject()->SetActive(false);
     SetCameraFollow(false);
     if (family_.hidesPlayerOnPause) {
@@ -83,8 +87,23 @@ void PlayPanel::DoOnResuming() {
 
 void PlayPanel::DoOnExiting() {
     WriteLog("：DoOnExiting");
+    CommitPlayTime();
     gameObject()->SetActive(false);
     SetCameraFollow(false);
+}
+
+void PlayPanel::Update() {
+    uncommittedSeconds_ += engine().time().deltaTime;
+    if (uncommittedSeconds_ >= kCommitSeconds) CommitPlayTime();
+}
+
+void PlayPanel::OnDestroy() { CommitPlayTime(); }
+
+void PlayPanel::CommitPlayTime() {
+    const int ms = static_cast<int>(uncommittedSeconds_ * 1000);
+    if (ms <= 0) return;
+    uncommittedSeconds_ -= ms / 1000.0;
+    results::AddPlayTime(engine().prefs(), family_.chapter, ms);
 }
 
 void PlayPanel::ResetSection() const {

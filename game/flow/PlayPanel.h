@@ -49,6 +49,11 @@ public:
 
 protected:
     explicit PlayPanel(PlayFamily family);
+    // Every frame while the chapter is played (the panel is live and shown): counts the time
+    // played towards the chapter's run.
+    void Update() override;
+    // The scene is going: the time not yet written goes to the store.
+    void OnDestroy() override;
 
 private:
     // "游戏场景" + the panel's class name + `ending`.
@@ -60,8 +65,13 @@ private:
     // Asks the active reset groups in the engine's search order and resets the first that answers yes.
     void ResetSection() const;
 
+    // Writes the play time counted since the last write to the run and the game's total.
+    void CommitPlayTime();
+
+    static constexpr double kCommitSeconds = 5;  // the store hears of play time at least this often
     PlayFamily family_;
     const ChapterInfo* chapter_;
+    double uncommittedSeconds_ = 0;
 };
 
 }  // namespace game

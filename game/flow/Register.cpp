@@ -1,5 +1,6 @@
 // The flow component types, in alphabetical order.
 #include "engine/core/Registry.h"
+#include "game/flow/EndingScreen.h"
 #include "game/flow/GamePanelHome.h"
 #include "game/flow/GameRoot.h"
 #include "game/flow/PlayingFour.h"
@@ -24,6 +25,7 @@ namespace game {
 
 void RegisterFlowTypes() {
     auto& r = engine::TypeRegistry::Get();
+    r.Add<EndingScreen>("EndingScreen");
     r.Add<GamePanelHome>("GamePanelHome");
     r.Add<GameRoot>("GameRoot");
     r.Add<PlayingFour>("PlayingFour");

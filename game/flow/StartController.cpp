@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "game/Tags.h"
+#include "game/progress/ChapterResults.h"
 #include "game/progress/GuanKaBean.h"
 #include "game/progress/ProgressKeys.h"
 #include "game/progress/SaveJsonFile.h"
@@ -19,6 +20,7 @@ void StartController::Describe(engine::TypeBuilder<StartController>& b) {
     b.Field("beginGame", &StartController::beginGame);
     b.Field("quitGame", &StartController::quitGame);
     b.Field("continueGame", &StartController::continueGame);
+    b.Field("tagline", &StartController::tagline);
     b.Op("StartGame", &StartController::StartGame);
     b.Op("QuitGame", &StartController::QuitGame);
     b.Op("ContinueGame", &StartController::ContinueGame);
@@ -31,6 +33,10 @@ void StartController::Start() {
     if (quitGame) quitGame->AddListener(this, [this] { QuitGame(); });
     SetDefaultData();
     if (SoundManager* sound = SoundManager::Instance.get()) sound->PlaySceneBg("Start");
+    if (engine::Text* t = tagline.get(); t && engine::E().prefs().GetInt(keys::kGameFinished) == 1) {
+        t->text = kFinishedLine;
+        t->color = engine::Color{0.48f, 0.24f, 0.f, 1.f};
+    }
     if (continueGame) {
         const bool open = CanContinue();
         continueGame->gameObject()->SetActive(open);

@@ -18,6 +18,9 @@ public:
     // Back into the chapter last played, at its stored checkpoint; may be absent. Shown only
     // when CanContinue() holds.
     engine::Ref<engine::Button> continueGame;
+    // The line under the title; once the game has been finished it says so. May be absent.
+    engine::Ref<engine::Text> tagline;
+    static constexpr const char* kFinishedLine = "\u2605 Game finished: every chapter cleared \u2605";
 
     // Loads the chapter-select scene "StartMenu" (at the end of the frame).
     void StartGame();
@@ -34,7 +37,8 @@ public:
     void SetDefaultData();
 
 protected:
-    // Start: the first frame of the title screen; binds the buttons, then seeds the keys.
+    // Start: the first frame of the title screen; binds the buttons, then seeds the keys, and
+    // marks a finished game on the tagline.
     void Start() override;
 };
 

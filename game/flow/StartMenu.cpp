@@ -5,9 +5,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
-#include "game/progress/GuanKaBean.h"
+#include "game/flow/ChapterOpening.h"
+#include "game/progress/ChapterResults.h"
 #include "game/progress/ProgressKeys.h"
-#include "game/progress/SaveJsonFile.h"
 #include "game/progress/SoundManager.h"
 
 namespace game {
@@ -15,20 +15,6 @@ namespace game {
 namespace {
 
 constexpr const char* kTitleScene = "Start";
-
-// Where a chapter started from this screen begins, and the line logged when its checkpoint file
-// cannot be reset. Chapters three and four start higher up than where the success panel puts
-// them.
-struct FirstCheckpoint {
-    float x, y, z;
-    const char* writeFailed;
-};
-constexpr std::array<FirstCheckpoint, kPlayableChapters> kFirstCheckpoints{{
-    {-7.17f, 0, 0, "重置第一关数据异常啦"},
-    {-8, 0, 0, "重置第二关数据异常啦"},
-    {-6, 2, 0, "重置第三关数据异常啦"},
-    {-6, 2, 0, "重置第四关数据异常啦"},
-}};
 
 constexpr std::array<const char*, kPlayableChapters> kButtonNames{"LevelOne", "LevelTwo", "LevelThree", "LevelFour"};
 
@@ -93,6 +79,22 @@ void StartMenu::Start() {
         ShowOpen(3);
     } else if (maxNum == 2) {
         ShowOpen(2);
+    }
+    ShowBestResults();
+}
+
+std::string StartMenu::BestLine(const BestResult& best) {
+    return "\u2620" + std::to_string(best.deaths) + "  " + results::FormatTime(best.ms);
+}
+
+void StartMenu::ShowBestResults() {
+    const engine::Preferences& prefs = engine::E().prefs();
+    for (int chapter = 1; chapter <= kPlayableChapters; ++chapter) {
+        engine::GameObject* line = engine::E().FindByPath(ChapterButtonPath(chapter) + "/Best");
+        engine::Text* text = line ? line->GetComponent<engine::Text>() : nullptr;
+        if (!text) continue;
+        const std::optional<BestResult> best = results::BestOf(prefs, chapter);
+        text->text = best ? BestLine(*best) : std::string();
     }
 }
 
@@ -183,18 +185,10 @@ void StartMenu::BeginGame() {
         e.LoadScene(chapter->sceneName);
         return;
     }
-    const FirstCheckpoint& first = kFirstCheckpoints[static_cast<size_t>(num - 1)];
-    GuanKaBean record;
-    record.type = std::string(chapter->levelName);
-    record.name = "NodeOne";
-    record.tag = std::string(chapter->tag);
-    record.x = first.x;
-    record.y = first.y;
-    record.z = first.z;
-    if (SaveJsonFile::WriteJsonContent(record, chapter->checkpointFile))
+    if (WriteFirstCheckpoint(num)) {
+        results::BeginRun(e.prefs(), num);
         e.LoadScene(chapter->sceneName);
-    else
-        engine::Log::Write(first.writeFailed);
+    }
 }
 
 }  // namespace game

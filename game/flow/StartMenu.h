@@ -9,6 +9,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Registry.h"
 #include "engine/media/Media.h"
+#include "game/progress/ChapterResults.h"
 
 namespace game {
 
@@ -52,6 +53,8 @@ public:
     // the lock image under a button.
     static std::string ChapterButtonPath(int chapter);
     static std::string LockImagePath(int chapter);
+    // The line a finished chapter's tile shows under its number: fewest deaths and best time.
+    static std::string BestLine(const BestResult& best);
 
 protected:
     // Start: the first frame of the chapter select; binds the buttons, reads the progress keys
@@ -76,6 +79,8 @@ private:
     void SetFrame(int chapter, size_t frame);
     // Opens chapter k on screen: plain frame, lock image hidden.
     void ShowOpen(int chapter);
+    // Fills each tile's "Best" line from the chapter's best finished run (empty before one).
+    void ShowBestResults();
 
     static constexpr float kShakeSeconds = 0.35f;  // real seconds a refused button shakes
     static constexpr float kShakeWidth = 8;        // reference pixels to each side at the start

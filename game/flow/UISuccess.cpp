@@ -11,12 +11,17 @@
 
 namespace game {
 
+namespace {
+constexpr const char* kEndingScene = "Ending";
+}
+
 void UISuccess::Describe(engine::TypeBuilder<UISuccess>& b) {
     b.Field("start", &UISuccess::start)
         .Field("levelText", &UISuccess::levelText)
         .Field("coinText", &UISuccess::coinText)
         .Field("dieText", &UISuccess::dieText)
         .Field("exit", &UISuccess::exit)
+        .Field("recordText", &UISuccess::recordText)
         .Op("OnSuccessPlayClick", &UISuccess::OnSuccessPlayClick)
         .Op("OnExitClick", &UISuccess::OnExitClick);
 }
@@ -37,6 +42,12 @@ void UISuccess::DoOnEntering() {
     engine::Log::Write("成功场景：DoOnEntering");
     gameObject()->SetActive(true);
     index = 0;
+    engine::Preferences& prefs = engine().prefs();
+    const int chapter = prefs.GetInt(keys::kLevelNum);
+    if (std::optional<RunResult> r = results::FinishRun(prefs, chapter, prefs.GetInt(keys::kCoinNum))) {
+        result_ = r;
+        if (engine::Text* t = recordText.get()) t->text = RecordLine(*r, results::BestOf(prefs, chapter));
+    }
     // The music stops when the panel first shows; the goal has a jingle of its own.
     if (SoundManager* sound = SoundManager::Instance.get()) sound->PlayGoal();
 }
@@ -56,8 +67,24 @@ void UISuccess::DoOnExiting() {
     gameObject()->SetActive(false);
 }
 
+std::string UISuccess::RecordLine(const RunResult& r, const std::optional<BestResult>& best) {
+    const std::string run = results::FormatTime(r.ms) + ", " + std::to_string(r.deaths) + (r.deaths == 1 ? " death" : " deaths");
+    if (r.firstFinish) return "First clear: " + run;
+    if (r.newBestTime && r.newFewestDeaths) return "New best time and fewest deaths! " + run;
+    if (r.newBestTime) return "New best time! " + run;
+    if (r.newFewestDeaths) return "New fewest deaths! " + run;
+    if (!best) return run;
+    return run + "  (best " + results::FormatTime(best->ms) + ", " + std::to_string(best->deaths) + ")";
+}
+
 void UISuccess::OnSuccessPlayClick() {
     if (index != 0) return;
+    if (num == kPlayableChapters) {
+        // The last chapter done: the closing screen sums up the whole game.
+        index = 1;
+        engine().LoadScene(kEndingScene);
+        return;
+    }
     if (num < 1 || num > 3) {
         index = 1;
         return;

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
 #include "game/Chapters.h"
+#include "game/flow/ChapterOpening.h"
 #include "game/flow/PanelManager.h"
 #include "game/hazards/Knife.h"
 #include "game/hazards/MapGone.h"
@@ -49,7 +50,9 @@ void PlayerOne::Awake() {
         return;
     }
     Instance = this;
-    if (engine().prefs().GetInt(keys::kLevelNum) == 4) {
+    // A chapter scene settles which chapter this is before anything reads it.
+    const int sceneChapter = ClaimChapterOfScene();
+    if ((sceneChapter ? sceneChapter : ReadLevelNum()) == 4) {
         // Chapter four brings its own player body.
         engine().Destroy(gameObject());
         return;

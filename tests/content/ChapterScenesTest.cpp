@@ -198,3 +198,65 @@ TEST_F(ChapterScenes, TheResultPanelsBindEveryButtonAndText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chapter entered by any way plays as that chapter: started on a folder with nothing in it
+// (`--scene`, a report's replay), or with the progress keys naming another chapter, it stores
+// its own number and first checkpoint, so a death shows the failure panel, counts, and respawns.
+class ChapterEntry : public ChapterScenes {
+protected:
+    void Forget() {
+        if (game::PlayerOne::Instance) {
+            host.Destroy(game::PlayerOne::Instance->gameObject());
+            host.Frame(0);
+        }
+        host.prefs().DeleteAll();
+        for (const ChapterScene& c : kScenes) std::filesystem::remove(data.Path() / c.file);
+    }
+    void Die(int chapter) {
+        if (chapter == 4)
+            game::PlayerConllisions::Instance->GoDie();
+        else
+            game::PlayerOne::Instance->GoDie();
+    }
+    bool Dying(int chapter) {
+        return chapter == 4 ? game::PlayerConllisions::Instance->isDeading : game::PlayerOne::Instance->isDeading;
+    }
+};
+
+TEST_F(ChapterEntry, AChapterStartedWithoutItsNumberStoresItAndItsPlayerDiesAndRespawns) {
+    struct Case {
+        int chapter;
+        int storedNum;  // "level_num" before the start; 0 for none
+    };
+    const Case cases[] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {1, 4}, {3, 1}, {4, 2}};
+    for (const Case& k : cases) {
+        const ChapterScene& c = kScenes[k.chapter - 1];
+        SCOPED_TRACE(std::string(c.scene) + " with level_num " + std::to_string(k.storedNum));
+        Forget();
+        if (k.storedNum) host.prefs().SetInt("level_num", k.storedNum);
+        host.LoadSceneNow(c.scene);
+        host.Frame(1 / 60.f);
+
+        EXPECT_EQ(host.prefs().GetInt("level_num"), k.chapter);
+        EXPECT_EQ(host.prefs().GetString("level_name"), c.levelName);
+        const std::string record = datatest::ReadText(data.Path() / c.file);
+        EXPECT_NE(record.find(std::string("\"tag\":\"") + c.tag + "\""), std::string::npos) << record;
+        ASSERT_EQ(host.FindAllWithTag("Player").size(), 1u);
+
+        for (int death = 1; death <= 2; ++death) {
+            Die(k.chapter);
+            host.Frame(1 / 60.f);
+            ASSERT_NE(Manager(k.chapter), nullptr);
+            ASSERT_EQ(Manager(k.chapter)->StackedPanels().size(), 2u) << "death " << death << ": no failure panel";
+            EXPECT_EQ(Manager(k.chapter)->StackedPanels().back()->gameObject()->name, "UILose");
+            EXPECT_EQ(host.prefs().GetInt("die_num"), death);
+            for (int f = 0; f < 60 * 5 && Manager(k.chapter)->StackedPanels().size() > 1; ++f) host.Frame(1 / 60.f);
+            EXPECT_EQ(Manager(k.chapter)->StackedPanels().size(), 1u) << "death " << death << ": no respawn";
+            EXPECT_FALSE(Dying(k.chapter));
+        }
+    }
+}
+
+}  // namespace

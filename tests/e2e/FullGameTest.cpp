@@ -1,9 +1,9 @@
 // The whole game as a new player meets it, through the real game binary on a fresh data folder:
 // the title, the chapter select, each chapter played by its own golden replay, each success
 // panel's next-chapter button (the third one also removes the player that lived on through
-// chapters one to three), chapter four's success panel, whose next-chapter button changes
-// nothing, and its exit back to the title. The chapters' replays are put end to end with "then"
-// lines, so each counts its frames from its own scene's start.
+// chapters one to three), chapter four's success panel, whose next-chapter button opens the
+// closing screen, and that screen's way back to the title. The chapters' replays are put end to
+// end with "then" lines, so each counts its frames from its own scene's start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,10 +77,10 @@ std::string WholeGame(bool exitAtTheEnd) {
             last = offset + end;
             offset = last;
         }
-        const bool four = std::string(leg.scene) == "SceneFour";
-        r << PressWhenShown(last, "UISuccess.start", four && exitAtTheEnd ? "UISuccess.exit" : nullptr);
+        r << PressWhenShown(last, "UISuccess.start");
     }
-    r << "then Start\n";
+    r << "then Ending\n";
+    if (exitAtTheEnd) r << "30 press EndingScreen.back\nthen Start\n";
     return r.str();
 }
 
@@ -136,14 +136,28 @@ TEST_F(FullGame, FromTheTitleThroughAllFourChaptersAndBackToTheTitle) {
         GTEST_SKIP() << "chapter three's golden replay does not reach its goal yet: the run stops in chapter three";
 
     EXPECT_EQ(Count(log, "成功场景：DoOnEntering"), 4) << "each chapter's goal, once";
+    EXPECT_EQ(Count(log, "game finished"), 1) << "the closing screen was reached";
     EXPECT_EQ(dump.value("scene", ""), "Start");
     // The progress keys as chapter three's success panel left them (chapter four's changes
     // nothing), and the coins of the last chapter entered.
-    EXPECT_EQ(dump["prefs"], (json{{"coin_num", 6},
-                                   {"level_lock", "0#0#0#0#1#1"},
-                                   {"level_max_num", 4},
-                                   {"level_name", "LevelFour"},
-                                   {"level_num", 4}}));
+    const json& prefs = dump["prefs"];
+    EXPECT_EQ(prefs.value("coin_num", -1), 6);
+    EXPECT_EQ(prefs.value("level_lock", ""), "0#0#0#0#1#1");
+    EXPECT_EQ(prefs.value("level_max_num", 0), 4);
+    EXPECT_EQ(prefs.value("level_name", ""), "LevelFour");
+    EXPECT_EQ(prefs.value("level_num", 0), 4);
+    EXPECT_FALSE(prefs.contains("die_num"));
+    // Each chapter finished once, without a death: its best results, and the game marked done.
+    for (int chapter = 1; chapter <= 4; ++chapter) {
+        SCOPED_TRACE(chapter);
+        EXPECT_EQ(prefs.value("best_deaths_" + std::to_string(chapter), -1), 0);
+        EXPECT_GT(prefs.value("best_ms_" + std::to_string(chapter), 0), 5000);
+    }
+    EXPECT_EQ(prefs.value("game_finished", 0), 1);
+    EXPECT_EQ(prefs.value("run_chapter", -1), 0);
+    int chapters = 0;
+    for (int chapter = 1; chapter <= 4; ++chapter) chapters += prefs.value("best_ms_" + std::to_string(chapter), 0);
+    EXPECT_GE(prefs.value("game_ms", 0), chapters) << "the game's time holds every chapter's";
     // One checkpoint file per chapter: the last flag of each, and chapter four's first record.
     ASSERT_EQ(dump["files"].size(), 4u) << dump["files"].dump();
     const json three = Record(dump, "LevelThree.json");
@@ -157,19 +171,12 @@ TEST_F(FullGame, FromTheTitleThroughAllFourChaptersAndBackToTheTitle) {
     for (const json& o : dump["objects"]) players += o.value("tag", "") == "Player";
     EXPECT_EQ(players, 0);
 
-    // The same run without the final exit, stopped where the whole run ended: chapter four's
-    // success panel is up, the player that lived on through chapters one to three was removed, and
-    // only chapter four's own body is tagged "Player".
+    // The same run without the final exit, stopped where the whole run ended: the closing screen
+    // shows the whole game's deaths, coins and time, and nothing tagged "Player" is left.
     gamerun::Result stay = Play(false, dump.value("frame", kFrames), "stay");
     ASSERT_EQ(stay.exitCode, 0) << stay.errors;
-    EXPECT_EQ(stay.dump.value("scene", ""), "SceneFour");
-    std::vector<json> tagged;
-    for (const json& o : stay.dump["objects"])
-        if (o.value("tag", "") == "Player") tagged.push_back(o);
-    ASSERT_EQ(tagged.size(), 1u);
-    const json& comps = tagged[0]["components"];
-    EXPECT_NE(std::find(comps.begin(), comps.end(), "PlayerConllisions"), comps.end());
-    EXPECT_EQ(std::find(comps.begin(), comps.end(), "PlayerOne"), comps.end());
+    EXPECT_EQ(stay.dump.value("scene", ""), "Ending");
+    for (const json& o : stay.dump["objects"]) EXPECT_NE(o.value("tag", ""), "Player") << o.value("path", "");
     EXPECT_EQ(stay.dump["prefs"].value("level_num", 0), 4);
 }
 

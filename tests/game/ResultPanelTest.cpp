@@ -291,7 +291,7 @@ TEST_F(ResultPanels, CompletingAChapterOpensTheNextOne) {
     }
 }
 
-TEST_F(ResultPanels, CompletingChapterFourChangesNothing) {
+TEST_F(ResultPanels, CompletingChapterFourOpensTheEnding) {
     LoadChapter(4);
     game::SceneFourUIManager::Instance()->PushUIPanel("UISuccess");
     host.Frame(kDt);
@@ -299,11 +299,49 @@ TEST_F(ResultPanels, CompletingChapterFourChangesNothing) {
     const auto prefs = host.prefs().All();
 
     ButtonAt("UISuccess/Panel/Next")->Click();
-    host.Frame(kDt);
-    EXPECT_EQ(host.prefs().All(), prefs);
-    EXPECT_EQ(host.SceneName(), "Chapter");
+    EXPECT_EQ(host.prefs().All(), prefs) << "no progress key changes";
     EXPECT_FALSE(std::filesystem::exists(data / "LevelFour.json"));
-    EXPECT_TRUE(host.FindByPath("UISuccess")->activeSelf());
+    host.Frame(kDt);
+    EXPECT_EQ(host.SceneName(), "Ending");
+    host.Frame(kDt);
+    EXPECT_EQ(host.prefs().GetInt("game_finished"), 1);
+}
+
+TEST_F(ResultPanels, TheSuccessPanelRecordsEachRunAgainstTheChaptersBest) {
+    struct Try {
+        int deaths;
+        int frames;           // played before the goal
+        const char* opening;  // the record line
+        int bestDeaths;
+        int bestFrames;  // the best time after this run, in frames
+    };
+    const Try tries[] = {
+        {3, 120, "First clear: 0:02.0, 3 deaths", 3, 120},
+        {1, 240, "New fewest deaths! 0:04.0, 1 death", 1, 120},
+        {5, 60, "New best time! 0:01.0, 5 deaths", 1, 60},
+        {0, 30, "New best time and fewest deaths! 0:00.5, 0 deaths", 0, 30},
+        // Nothing beaten: the line says what the best is.
+        {2, 90, "0:01.5, 2 deaths  (best 0:00.5, 0)", 0, 30},
+    };
+    for (const Try& t : tries) {
+        SCOPED_TRACE(t.opening);
+        LoadChapter(2);  // the play panel's entry begins a run; its first frame is not counted
+        host.prefs().SetInt("die_num", host.prefs().GetInt("die_num") + t.deaths);
+        for (int f = 0; f < t.frames; ++f) host.Frame(kDt);
+        game::SceneTwoUIManager::Instance()->PushUIPanel("UISuccess");
+        host.Frame(kDt);
+        EXPECT_EQ(TextAt("UISuccess/Panel/Record")->text, t.opening);
+        EXPECT_EQ(host.prefs().GetInt("best_deaths_2"), t.bestDeaths);
+        EXPECT_NEAR(host.prefs().GetInt("best_ms_2"), t.bestFrames * 1000 / 60, 20);
+        EXPECT_EQ(host.prefs().GetInt("run_chapter"), 0) << "the run is over";
+
+        // The panel shown again in the same scene counts nothing more.
+        host.prefs().SetInt("coin_num", 7);
+        game::SceneTwoUIManager::Instance()->PopUIPanel();
+        game::SceneTwoUIManager::Instance()->PushUIPanel("UISuccess");
+        EXPECT_EQ(host.prefs().GetInt("best_deaths_2"), t.bestDeaths);
+        EXPECT_EQ(host.prefs().GetInt("finish_coins_2"), 0);
+    }
 }
 
 TEST_F(ResultPanels, ACheckpointThatCannotBeWrittenKeepsTheScene) {

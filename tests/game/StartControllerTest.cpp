@@ -180,3 +180,34 @@ TEST_F(StartControllerTest, ContinueIntoChapterFourLeavesTheCarriedPlayerBehind)
 
 }  // namespace
 
+
+namespace {
+
+// The closing screen after the last chapter sums up the whole game and marks it finished; the
+// title then says so, and Continue still leads into the last chapter played.
+TEST_F(StartControllerTest, TheEndingSumsUpTheGameAndTheTitleMarksItFinished) {
+    OpenTitle();
+    auto* tagline = host.FindByPath("Canvas/TitlePanel/Tagline")->GetComponent<engine::Text>();
+    const std::string unfinished = tagline->text;
+    EXPECT_NE(unfinished, game::StartController::kFinishedLine);
+
+    prefs.SetInt("die_num", 57);
+    prefs.SetInt("game_ms", 3723400);
+    for (int chapter = 1; chapter <= 4; ++chapter) prefs.SetInt("finish_coins_" + std::to_string(chapter), chapter);
+    host.LoadSceneNow("Ending");
+    host.Frame(1 / 60.f);
+    auto text = [&](const char* path) { return host.FindByPath(path)->GetComponent<engine::Text>()->text; };
+    EXPECT_EQ(text("Canvas/Panel/Deaths"), "57");
+    EXPECT_EQ(text("Canvas/Panel/Coins"), "10");
+    EXPECT_EQ(text("Canvas/Panel/Time"), "1:02:03");
+    EXPECT_EQ(prefs.GetInt("game_finished"), 1);
+
+    host.FindByPath("Canvas/Panel/Back")->GetComponent<engine::Button>()->Click();
+    host.Frame(1 / 60.f);
+    ASSERT_EQ(host.SceneName(), "Start");
+    host.Frame(1 / 60.f);
+    tagline = host.FindByPath("Canvas/TitlePanel/Tagline")->GetComponent<engine::Text>();
+    EXPECT_EQ(tagline->text, game::StartController::kFinishedLine);
+}
+
+}  // namespace

@@ -344,3 +344,23 @@ TEST_F(StartMenuTest, ALockedChapterShakesAndBuzzes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StartMenuTest, AFinishedChapterShowsItsBestResultOnItsTile) {
+    host.prefs().SetInt("best_deaths_2", 3);
+    host.prefs().SetInt("best_ms_2", 83450);
+    host.prefs().SetInt("best_deaths_4", 0);
+    host.prefs().SetInt("best_ms_4", 41000);
+    host.prefs().SetInt("best_deaths_3", 7);  // half a result (a hand-edited store): not shown
+    Open(4);
+    Lines lines;
+    for (int k = 1; k <= 4; ++k) {
+        engine::GameObject* o = host.FindByPath(game::StartMenu::ChapterButtonPath(k) + "/Best");
+        ASSERT_NE(o, nullptr) << k;
+        lines.push_back(o->GetComponent<engine::Text>()->text);
+    }
+    EXPECT_EQ(lines, (Lines{"", "\u26203  1:23.4", "", "\u26200  0:41.0"}));
+}
+
+}  // namespace
