@@ -35,7 +35,7 @@ void FlappyBullet::Update() {
 
 void FlappyBullet::OnCollisionEnter2D(const engine::Collision2D& collision) {
     if (engine::GameObject* other = collision.gameObject; other && other->tag == tags::kPlayer)
-        if (auto* p = other->GetComponent<PlayerOne>()) p->GoDie();
+        if (auto* p = other->GetComponent<PlayerOne>()) p->DieBy(*gameObject());
     engine().Destroy(gameObject());
 }
 

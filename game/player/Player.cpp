@@ -25,7 +25,13 @@ void Player::Start() {
     anim = GetComponent<engine::Animator>();
 }
 
+bool Player::HeldByHit() const {
+    const PlayerConllisions* contacts = GetComponent<PlayerConllisions>();
+    return contacts && contacts->hit();
+}
+
 void Player::Update() {
+    if (HeldByHit()) return;  // the fatal touch holds the body still until the respawn
     engine::Input& input = engine().input();
 
     // 1. Jump, on the ground test of the previous frame. This body's jump points down.
@@ -52,6 +58,7 @@ void Player::Update() {
 }
 
 void Player::FixedUpdate() {
+    if (HeldByHit()) return;
     engine::Input& input = engine().input();
     horizontalmove = input.GetAxis("Horizontal");
     facedircetion = input.GetAxisRaw("Horizontal");
@@ -70,7 +77,10 @@ void Player::FixedUpdate() {
 void Player::ResetPlayer(const std::string& fileName) {
     if (auto record = SaveJsonFile::ReadJsonObject<GuanKaBean>(fileName))
         transform().SetPosition({record->x, record->y, record->z});
-    if (PlayerConllisions::Instance) PlayerConllisions::Instance->isDeading = false;
+    if (PlayerConllisions::Instance) {
+        PlayerConllisions::Instance->EndHit();
+        PlayerConllisions::Instance->isDeading = false;
+    }
 }
 
 }  // namespace game

@@ -45,6 +45,8 @@ public:
 
 private:
     static constexpr float kGroundRadius = 0.2f;  // world units around the foot marker
+    // Whether the contact handler on this object holds the body after a fatal touch.
+    bool HeldByHit() const;
 
     float speed = 130;    // walking factor: times the input and the physics step length (0.02 s)
                           // it gives the walking speed, 2.6 units per second at full input

@@ -13,6 +13,8 @@ class Rigidbody2D;
 
 namespace game {
 
+class KillerMark;
+
 class PlayerConllisions : public engine::Behaviour {
 public:
     static void Describe(engine::TypeBuilder<PlayerConllisions>& b);
@@ -29,6 +31,15 @@ public:
     // The death entry of chapter four: "Die", the death effect, the game-over sound and the
     // failure panel on the manager of the chapter in "level_num". Once per life.
     void GoDie();
+    // The fatal touch, on its frame: the body stops where it is, shows its hit look, the hit
+    // sound plays and `killer` (if any) flashes; the death follows. Once per life.
+    void HitBy(engine::GameObject* killer);
+    // A hazard that kills at once: the fatal touch by `killer`, then the death.
+    void DieBy(engine::GameObject& killer);
+    // Whether the fatal touch of this life has come; the body ignores its controls meanwhile.
+    bool hit() const { return hit_; }
+    // The respawn: the body moves again and the killer's mark goes.
+    void EndHit();
 
     // Creation: becomes the instance.
     void Awake() override;
@@ -43,6 +54,10 @@ private:
     // Seconds of scaled time between a deadly solid contact and the death.
     static constexpr float kMonsterDeathDelay = 0.2f;
     static constexpr float kLineDeathDelay = 0.1f;
+
+    bool hit_ = false;
+    int bodyTypeBeforeHit_ = 0;
+    engine::Ref<KillerMark> killerMark_;
 };
 
 }  // namespace game

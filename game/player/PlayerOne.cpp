@@ -11,6 +11,7 @@
 #include "game/hazards/Knife.h"
 #include "game/hazards/MapGone.h"
 #include "game/hazards/Paodanone.h"
+#include "game/player/KillerMark.h"
 #include "game/progress/GuanKaBean.h"
 #include "game/progress/GameManager.h"
 #include "game/progress/ProgressKeys.h"
@@ -101,6 +102,7 @@ void PlayerOne::Park() {
     if (!parked_) {
         parked_ = true;
         CancelInvoke();  // a death on its way does not follow the player out of its chapter
+        EndHit();
         std::vector<engine::GameObject*> stack{gameObject()};
         while (!stack.empty()) {
             engine::GameObject* o = stack.back();
@@ -135,9 +137,14 @@ void PlayerOne::FixedUpdate() { FollowScene(); }
 
 void PlayerOne::Update() {
     FollowScene();
-    if (parked_) return;
+    if (parked_ || hit_) return;  // hit: held still in its hit look until the respawn
     JumpExtra();
+    const bool wasGround = isGround;
     isGround = GroundTest();
+    // A waiting press jumps on the frame the ground is found, not one frame later.
+    if (isGround && !wasGround && jumpWindows_.Buffered()) JumpStep(false);
+    const float vy = rb ? rb->velocity().y : 0.f;
+    jumpWindows_.Tick(engine().time().deltaTime, isGround, isGround && extraJump == 1 && vy <= 0);
     SwitchAnim();
 }
 
@@ -151,29 +158,38 @@ bool PlayerOne::GroundTest() const {
 
 void PlayerOne::JumpStep(bool requested) {
     engine::Rigidbody2D* body = rb.get();
-    if (!body) return;
+    if (!body || hit_) return;
     float vy = body->velocity().y;
-    if (vy == 0 || vy < kAirJumpFallLimit) extraJump = 1;
-    if (!requested) return;
-    if (extraJump == 1 && isGround) {
+    // Landed (standing, or carried down by a sinking floor), or falling too fast for the air jump.
+    if (vy == 0 || vy < kAirJumpFallLimit || (isGround && vy < 0)) extraJump = 1;
+    // A press that found no jump a moment ago is tried again every frame until its window ends.
+    const bool buffered = jumpWindows_.Buffered();
+    if (!requested && !buffered) return;
+    if (extraJump == 1 && jumpWindows_.CanJumpFromGround(isGround)) {
         // Ground jump: straight up, cancelling any horizontal speed, with sound and dust.
         if (SoundManager* s = SoundManager::Instance.get()) s->PlayJump();
         body->SetVelocity({0, jumpForce});
         extraJump = 2;
+        jumpWindows_.Jumped();
         if (anim) anim->SetBool("Jumping", true);
         Pps();
     } else if (extraJump == 2 && !isGround) {
         // Air jump: silent, no dust.
         body->SetVelocity({0, jumpForce});
         extraJump = 1;
+        jumpWindows_.Jumped();
         if (anim) {
             anim->SetBool("Jumping", false);
             anim->SetBool("HighJump", true);
         }
+    } else if (requested) {
+        jumpWindows_.Pressed();
     }
 }
 
-void PlayerOne::JumpExtra() { JumpStep(engine().input().GetButtonDown("Jump")); }
+void PlayerOne::JumpExtra() {
+    JumpStep(engine().input().GetButtonDown("Jump") && engine().time().frameCount != respawnFrame_);
+}
 
 void PlayerOne::JumpMobile() { JumpStep(true); }
 
@@ -196,7 +212,7 @@ void PlayerOne::Pps() {
 void PlayerOne::ApplyFacing() { transform().SetLocalScale({facedircetion, 1, 1}); }
 
 void PlayerOne::OnJoystickMove(const engine::JoystickMove& move) {
-    if (move.joystickName != kJoystickName || parked_) return;
+    if (move.joystickName != kJoystickName || parked_ || hit_) return;
     if (move.axis.x == 0 && move.axis.y == 0) {
         // A release keeps the speed; it only puts the facing back.
         if (facedircetion != 0) ApplyFacing();
@@ -236,18 +252,58 @@ void PlayerOne::Jump() {
 void PlayerOne::GoDie() {
     if (isDeading) return;
     engine::Log::Write(std::string("开始死亡了》》》》》》》》》》》》》》》》》》》》》》》") + engine::BoolText(isDeading));
+    HitBy(nullptr);  // a death without a touch before it (a hazard's direct call) still shows the hit
     if (anim) anim->SetTrigger("Die");
+    if (SoundManager* s = SoundManager::Instance.get()) s->PlayGameOver();
+    // Chapters one to three only: chapter four has its own body and death entry.
+    const int chapter = ReadLevelNum();
+    PanelManager* manager = chapter >= 1 && chapter <= 3 ? PanelManagerFor(chapter) : nullptr;
+    // The panel takes its still of the world first, so the still shows the hit look and the
+    // marked killer rather than the puff over them.
+    if (manager) manager->PushUIPanel("UILose");
     if (deathTemplate) {
         // The effect goes to the scene root, where the body is now, and removes itself.
         const engine::Vec2 at = rb ? rb->position() : transform().position().xy();
         engine().Instantiate(deathTemplate, {at.x, at.y, 0}, 0);
     }
-    if (SoundManager* s = SoundManager::Instance.get()) s->PlayGameOver();
-    // Chapters one to three only: chapter four has its own body and death entry.
-    const int chapter = ReadLevelNum();
-    PanelManager* manager = chapter >= 1 && chapter <= 3 ? PanelManagerFor(chapter) : nullptr;
-    if (manager) manager->PushUIPanel("UILose");
     isDeading = true;
+}
+
+void PlayerOne::HitBy(engine::GameObject* killer) {
+    if (hit_ || isDeading || parked_) return;
+    hit_ = true;
+    if (!rb) rb = GetComponent<engine::Rigidbody2D>();
+    if (engine::Rigidbody2D* body = rb.get()) {
+        // Held where it was hit: no gravity, no push, no slide.
+        bodyTypeBeforeHit_ = body->bodyType();
+        body->SetVelocity({0, 0});
+        body->SetBodyType(engine::BodyType::Kinematic);
+    }
+    if (!anim) anim = GetComponent<engine::Animator>();
+    if (engine::Animator* a = anim.get()) {
+        // An "Idle" left over from the frames before would lead straight out of the hit look.
+        a->ResetTrigger("Idle");
+        a->Play(kHitState);
+    }
+    PlayHit();
+    if (killer) killerMark_ = KillerMark::Mark(*killer);
+}
+
+void PlayerOne::DieBy(engine::GameObject& killer) {
+    HitBy(&killer);
+    GoDie();
+}
+
+void PlayerOne::EndHit() {
+    if (hit_) {
+        if (engine::Rigidbody2D* body = rb.get()) {
+            body->SetBodyType(bodyTypeBeforeHit_);
+            body->SetVelocity({0, 0});  // the new life starts standing, as it was held
+        }
+    }
+    hit_ = false;
+    if (KillerMark* m = killerMark_.get()) m->Clear();
+    killerMark_ = {};
 }
 
 void PlayerOne::ResetPlayer(const std::string& fileName) {
@@ -263,6 +319,9 @@ void PlayerOne::ResetPlayer(const std::string& fileName) {
         transform().SetPosition(DefaultPosition);
     }
     // A new life: the one-shot traps are armed again and the player can die again.
+    EndHit();
+    jumpWindows_.Clear();
+    respawnFrame_ = engine().time().frameCount;
     paodanIndex = 1;
     activeFlag = false;
     isDeading = false;
@@ -279,14 +338,15 @@ void PlayerOne::OnCollisionEnter2D(const engine::Collision2D& collision) {
     engine::GameObject* other = collision.gameObject;
     if (!other) return;
     engine::Log::Write(other->tag);
+    if (hit_) return;  // already hit: nothing more touches the player in this life
     const std::string& tag = other->tag;
     if (tag == tags::kMonsterOne || tag == tags::kMonsterTwoSnake) {
         MonsterContact(*other);
     } else if (tag == tags::kJingji) {
         ThornContact(*other);
     } else if (tag == tags::kBee || tag == tags::kHuoyan || tag == tags::kDeathLine) {
+        HitBy(other);
         Invoke("GoDie", kDeathDelay);
-        PlayHit();
     } else if (tag == tags::kGobanner) {
         BannerContact(*other);
     } else if (tag == tags::kKnife) {
@@ -298,9 +358,10 @@ void PlayerOne::OnTriggerEnter2D(engine::Collider2D* other) {
     if (!other) return;
     engine::GameObject* zone = other->gameObject();
     engine::Log::Write(zone->tag);
+    if (hit_) return;
     const std::string& tag = zone->tag;
     if (tag == tags::kDeathLine) {
-        GoDie();
+        DieBy(*zone);
     } else if (tag == tags::kMushRoomTimeHq) {
         // A mushroom item: harmless to the player.
     } else if (tag == tags::kEmptyArea) {
@@ -308,8 +369,10 @@ void PlayerOne::OnTriggerEnter2D(engine::Collider2D* other) {
     } else if (tag == tags::kJingji) {
         GrassTrigger(*zone);
     } else if (tag == tags::kPaodan || tag == tags::kPaodantwo) {
+        HitBy(zone);
         Invoke("GoDie", kShellDeathDelay);
     } else if (tag == tags::kKonglong) {
+        HitBy(zone);
         Invoke("GoDie", kDeathDelay);
     } else if (tag == tags::kKnife) {
         KnifeStart(*zone);
@@ -322,6 +385,9 @@ void PlayerOne::MonsterContact(const engine::GameObject& monster) {
     if (vy <= 0 && !isGround) {
         engine::Log::Write("踩到怪物头上了，弹起来");
         if (body) body->SetVelocity({0, jumpForce});
+        // A bounce counts as a ground jump: the air jump is there after it.
+        extraJump = 2;
+        jumpWindows_.Jumped();
         if (anim) anim->SetBool("Jumping", true);
     } else {
         const float x = transform().position().x;
@@ -347,20 +413,24 @@ void PlayerOne::ThornContact(engine::GameObject& thorn) {
     if (thorn.name == "yun" && !spritesArray.empty()) {
         if (auto* look = thorn.GetComponent<engine::SpriteRenderer>()) look->sprite = spritesArray.front();
     }
+    HitBy(&thorn);
     Invoke("GoDie", kDeathDelay);
-    PlayHit();
 }
 
-void PlayerOne::BannerContact(const engine::GameObject& banner) {
-    if (banner.transform().position().y > transform().position().y) Invoke("GoDie", kBannerDeathDelay);
-    PlayHit();
+void PlayerOne::BannerContact(engine::GameObject& banner) {
+    if (banner.transform().position().y > transform().position().y) {
+        HitBy(&banner);
+        Invoke("GoDie", kBannerDeathDelay);
+    } else {
+        PlayHit();  // a bump from above: harmless
+    }
 }
 
 void PlayerOne::KnifeStart(engine::GameObject& knifeTrigger) {
     PlayHit();
     // The trigger hangs under its knife, as the knife's child.
     if (engine::GameObject* knife = knifeTrigger.parent())
-        if (auto* k = knife->GetComponent<Knife>()) k->canMove = true;
+        if (auto* k = knife->GetComponent<Knife>()) k->BeginMove();
 }
 
 const PlayerOne::Zone* PlayerOne::ZoneAt(float x) {

@@ -16,8 +16,11 @@
 #include "engine/media/Media.h"
 #include "engine/physics/Physics.h"
 #include "game/ScenePath.h"
+#include "game/player/JumpWindows.h"
 
 namespace game {
+
+class KillerMark;
 
 class PlayerOne : public engine::Behaviour {
 public:
@@ -92,6 +95,14 @@ public:
     // game-over sound and the failure panel on the chapter's manager. Once per life: does
     // nothing while isDeading is set. Hazards call it directly; contacts call it delayed.
     void GoDie();
+    // The fatal touch, on its frame: the player stops where it is (its body held still, the
+    // controls ignored), shows its hit look, the hit sound plays and `killer` (if any) flashes.
+    // The death itself follows (GoDie, at once or after the contact's delay). Once per life.
+    void HitBy(engine::GameObject* killer);
+    // A hazard that kills at once: the fatal touch by `killer`, then the death.
+    void DieBy(engine::GameObject& killer);
+    // Whether the fatal touch of this life has come (until the respawn).
+    bool hit() const { return hit_; }
     // Respawn: shows the player again at the checkpoint of `fileName` in the data folder (at
     // DefaultPosition without one) and re-arms the death latch and the one-shot traps.
     void ResetPlayer(const std::string& fileName);
@@ -149,6 +160,8 @@ private:
 
     // Falling faster than this (units per second) ends the chance of an air jump.
     static constexpr float kAirJumpFallLimit = -2.f;
+    // The grace windows of the jump presses (walking off a ledge, pressing just before landing).
+    JumpWindows jumpWindows_;
     // "Jumping" clears when falling faster than this, "HighJump" when faster than the second.
     static constexpr float kJumpingClearSpeed = -1.f;
     static constexpr float kHighJumpClearSpeed = -6.f;
@@ -161,6 +174,17 @@ private:
     static constexpr float kShellDeathDelay = 0.8f;
     // Horizontal speed a side hit by a monster gives, away from the monster (units per second).
     static constexpr float kSideHitPush = 2.f;
+
+    // The fatal touch: set by HitBy, cleared by the respawn (and on leaving the chapter).
+    bool hit_ = false;
+    engine::BodyType bodyTypeBeforeHit_ = engine::BodyType::Dynamic;
+    engine::Ref<KillerMark> killerMark_;
+    // The frame of the last respawn: a jump press in it was the failure panel's replay.
+    long respawnFrame_ = -1;
+    // The hit look, a state of the player's animation that nothing else leads to.
+    static constexpr const char* kHitState = "hit";
+    // Gives the body back to the physics and puts the killer's colours back.
+    void EndHit();
 
     std::string sceneSeen_;   // the scene this player last acted on
     bool parked_ = false;
@@ -195,7 +219,7 @@ private:
     // A solid thorn: a thorn cloud shows its spiky look, and the player dies shortly after.
     void ThornContact(engine::GameObject& thorn);
     // The hidden dropping block: deadly only when it is above the player.
-    void BannerContact(const engine::GameObject& banner);
+    void BannerContact(engine::GameObject& banner);
     // The trigger under a knife: the hit sound, and the knife it hangs under starts to drop.
     void KnifeStart(engine::GameObject& knifeTrigger);
     // An invisible "EmptyArea" zone: springs the scripted trap of its position (kZones).

@@ -4,6 +4,7 @@
 #include "game/player/BtcCoin.h"
 #include "game/player/Coin.h"
 #include "game/player/FollowPlayer.h"
+#include "game/player/KillerMark.h"
 #include "game/player/MushRoomGreen.h"
 #include "game/player/Parallax.h"
 #include "game/player/Player.h"
@@ -22,6 +23,7 @@ void RegisterPlayerTypes() {
     r.Add<BtcCoin>("BtcCoin");
     r.Add<Coin>("Coin");
     r.Add<FollowPlayer>("FollowPlayer");
+    r.Add<KillerMark>("KillerMark");
     r.Add<MushRoomGreen>("MushRoomGreen");
     r.Add<Parallax>("Parallax");
     r.Add<Player>("Player");

@@ -44,6 +44,11 @@ void TouchButton::Update() {
     isGround = foot && engine().physics().OverlapCircle(foot->transform().position().xy(), kGroundRadius, ground);
 }
 
+int32_t TouchButton::jumpPhase() const {
+    if (const PlayerOne* player = GetComponent<PlayerOne>()) return player->jumpPhase();
+    return extraJump;
+}
+
 void TouchButton::DownMethod(const std::string& btnName) {
     if (btnName == kJumpButtonName) JumpMobile();
 }
@@ -55,6 +60,13 @@ void TouchButton::On_TouchStart(engine::Vec2 gesture) {
 }
 
 void TouchButton::JumpMobile() {
+    // On the player of chapters one to three the button plays by the player's own jump rule, so
+    // a finger and a key share one jump phase (and its grace windows, the air jump after a
+    // bounce, and the stillness after a fatal touch).
+    if (PlayerOne* player = GetComponent<PlayerOne>()) {
+        player->JumpMobile();
+        return;
+    }
     engine::Rigidbody2D* body = rb.get();
     if (!body) return;
     float vy = body->velocity().y;

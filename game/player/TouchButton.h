@@ -1,5 +1,6 @@
-// TouchButton: turns the on-screen jump button into jumps of the body it sits on, with its own
-// ground test and jump phase, apart from PlayerOne's keyboard jump.
+// TouchButton: turns the on-screen jump button into jumps of the body it sits on. On the player
+// of chapters one to three a press is that player's JumpMobile; on any other body the button
+// keeps its own ground test and jump phase.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -38,8 +39,9 @@ public:
     // One step of the jump rule.
     void JumpMobile();
 
-    // The jump phase: 1 = the next jump must start from the ground, 2 = one air jump is available.
-    int32_t jumpPhase() const { return extraJump; }
+    // The jump phase the button's presses play by (the PlayerOne's on the same object, else its
+    // own): 1 = the next jump must start from the ground, 2 = one air jump is available.
+    int32_t jumpPhase() const;
 
     // Once, before the first frame: fetches the body and the animator of this object.
     void Start() override;

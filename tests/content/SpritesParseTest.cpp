@@ -57,7 +57,7 @@ TEST(ContentSprites, EverySheetParsesAndEveryFrameShowsSomething) {
 // Names the game refers to ("sprites/NAME#frame") must stay; a rename breaks scenes.
 TEST(ContentSprites, SheetsTheGameNamesExist) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
-        {"player", {"idle1", "idle2", "run1", "run2", "run3", "run4", "jump", "fall", "die"}},
+        {"player", {"idle1", "idle2", "run1", "run2", "run3", "run4", "jump", "fall", "die", "hit"}},
         {"ground", {"grass", "dirt"}},
         {"blocks", {"brick", "bonus1", "used", "stone"}},
         {"board", {"board"}},

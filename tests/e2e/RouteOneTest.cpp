@@ -75,7 +75,8 @@ TEST_F(RouteOneTest, WalkingOnWithoutJumpingFallsIntoTheFirstPitOntoItsDeathLine
     ASSERT_FALSE(line.is_null());
     EXPECT_EQ(line["tag"], "DeathLine");
     EXPECT_TRUE(line["trigger"].get<bool>());
-    EXPECT_LT(player["position"][1].get<float>(), -5.f);
+    // Held where the line met it, deep in the pit.
+    EXPECT_LT(player["position"][1].get<float>(), -4.5f);
     const json& p = player["bounds"];
     const json& d = line["bounds"];
     const bool overlap = p[0].get<float>() < d[2].get<float>() && d[0].get<float>() < p[2].get<float>() &&

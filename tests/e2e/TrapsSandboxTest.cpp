@@ -130,7 +130,7 @@ TEST_F(TrapsSandbox, TheBoardCarriesThePlayerToTheFloorThatSinksAway) {
         std::string log;
         const json d = RunTo(1900, &log, ride + "1800 click Canvas/SinkButton\n");
         EXPECT_FALSE(Piece(d, "sinkingPiece")["active"].get<bool>());
-        EXPECT_LT(Y(gamerun::Object(d, "Player")), -6.f);
+        EXPECT_LT(Y(gamerun::Object(d, "Player")), -5.5f);  // held where the deadly bottom met it
         EXPECT_EQ(Deaths(log), 1);  // into the pit's deadly bottom
     }
 }

@@ -52,8 +52,8 @@ TEST_F(PlayerConllisionsTest, StartFetchesTheBodyAndTheAnimations) {
 TEST_F(PlayerConllisionsTest, OnlyItsTwoDeadlyTagsKill) {
     const Row rows[] = {
         {"chapter-four monster", false, "Doghut", 0.2f, true},
-        {"solid deadly line", false, "DeathLine", 0.1f, false},
-        {"deadly line", true, "DeathLine", 0, false},
+        {"solid deadly line", false, "DeathLine", 0.1f, true},
+        {"deadly line", true, "DeathLine", 0, true},
         {"monster's trigger", true, "Doghut", kNoDeath, false},
         {"patrolling monster", false, "MonsterOne", kNoDeath, false},
         {"thorn", false, "Jingji", kNoDeath, false},
@@ -64,6 +64,7 @@ TEST_F(PlayerConllisionsTest, OnlyItsTwoDeadlyTagsKill) {
     LoadChapterFour();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
+        handler->EndHit();  // a new life for each row
         handler->isDeading = false;
         log.Clear();
         const int hits = audio_.Plays("Hit");

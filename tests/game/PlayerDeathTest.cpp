@@ -145,11 +145,11 @@ TEST_F(PlayerDeathTest, ContactRowsLogTheTagThenActAfterTheirDelay) {
         {"solid deadly object", false, "Konglong", kNoDeath, false},
         {"solid shell", false, "Paodan", kNoDeath, false},
         {"wall", false, "wall", kNoDeath, false},
-        {"deadly line", true, "DeathLine", 0, false},
+        {"deadly line", true, "DeathLine", 0, true},
         {"mushroom item", true, "MushRoomTimeHq", kNoDeath, false},
-        {"shell", true, "Paodan", 0.8f, false},
-        {"second shell", true, "Paodantwo", 0.8f, false},
-        {"deadly object", true, "Konglong", 0.4f, false},
+        {"shell", true, "Paodan", 0.8f, true},
+        {"second shell", true, "Paodantwo", 0.8f, true},
+        {"deadly object", true, "Konglong", 0.4f, true},
         {"bee's trigger", true, "Bee", kNoDeath, false},
         {"fire drop's trigger", true, "Huoyan", kNoDeath, false},
         {"monster's trigger", true, "MonsterOne", kNoDeath, false},
@@ -158,7 +158,8 @@ TEST_F(PlayerDeathTest, ContactRowsLogTheTagThenActAfterTheirDelay) {
     LoadChapter();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        player->isDeading = false;
+        player->ResetPlayer("LevelOne.json");  // a new life for each row
+        Frames(2);                               // the body meets the floor again
         log.Clear();
         engine::GameObject* other = Other(r.tag, r.name, {50, r.otherY, 0});
         auto* look = other->AddComponent<engine::SpriteRenderer>();

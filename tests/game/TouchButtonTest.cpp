@@ -101,7 +101,7 @@ TEST_F(TouchButtonTest, TouchStartsReachItOnlyWhenTheSceneAsks) {
     }
 }
 
-TEST_F(TouchButtonTest, OwnPhaseGroundJumpThenOneAirJump) {
+TEST_F(TouchButtonTest, OnThePlayerAGroundJumpThenOneAirJumpInThePlayersPhase) {
     playertest::CountingAudio audio;
     LoadFloor(false, true);
     button_->JumpMobile();
@@ -109,8 +109,8 @@ TEST_F(TouchButtonTest, OwnPhaseGroundJumpThenOneAirJump) {
     EXPECT_TRUE(button_->anim->GetBool("Jumping"));
     EXPECT_EQ(audio.Plays("Jump"), 1);
     EXPECT_EQ(DustPlays(), 1);
-    // The player's own phase is untouched: it keeps its own count.
-    EXPECT_EQ(game::PlayerOne::Instance->jumpPhase(), 1);
+    // A finger and the keys play by one phase, the player's: no third jump by mixing them.
+    EXPECT_EQ(game::PlayerOne::Instance->jumpPhase(), 2);
 
     Frames(10);  // rising, off the ground
     ASSERT_FALSE(button_->isGround);
