@@ -28,13 +28,50 @@ protected:
     }
 };
 
-TEST_F(KnifeTest, HangsStillUntilItsDropBegins) {
-    Knife* k = NewKnife({0, 3, 0});
-    Frames(60);
-    EXPECT_FLOAT_EQ(k->transform().position().y, 3);
+TEST_F(KnifeTest, HangsStillUntilSprungThenShakesWhereItHangsBeforeItDrops) {
+    for (float rate : {30.f, 60.f, 144.f}) {
+        SCOPED_TRACE(rate);
+        const float dt = 1.f / rate;
+        Knife* k = NewKnife({8, 3, 0});  // beside the player
+        Frames(60);
+        EXPECT_FLOAT_EQ(k->transform().position().y, 3);
+        EXPECT_FLOAT_EQ(k->transform().position().x, 8);
+        k->BeginMove();
+        k->BeginMove();  // a second touch changes nothing
+        // Shaking: it swings visibly to both sides, at its height, for kShakeTime.
+        float left = 8, right = 8;
+        double t = 0;
+        while (k->shaking()) {
+            E().Frame(dt);
+            t += dt;
+            left = std::min(left, k->transform().position().x);
+            right = std::max(right, k->transform().position().x);
+            ASSERT_FLOAT_EQ(k->transform().position().y, 3);
+            ASSERT_LT(t, 1.0);
+        }
+        EXPECT_NEAR(t, Knife::kShakeTime, dt);
+        EXPECT_LT(left, 8 - 0.03f);
+        EXPECT_GT(right, 8 + 0.03f);
+        EXPECT_FLOAT_EQ(k->transform().position().x, 8) << "back on its line";
+        EXPECT_TRUE(k->canMove);
+        for (int i = 0; i < 10; ++i) E().Frame(dt);
+        EXPECT_NEAR(k->transform().position().y, 3 - k->dropSpeed() * 10 * dt, 1e-3);
+        k->gameObject()->SetActive(false);
+    }
+}
+
+TEST_F(KnifeTest, ABladeThatMissesIsGoneWhereItLands) {
+    Knife* k = NewKnife({8, 3, 0});  // beside the player, over the floor (top at y = -1)
+    engine::GameObject* blade = k->gameObject();
     k->BeginMove();
-    Frames(30);
-    EXPECT_NEAR(k->transform().position().y, 3 - k->dropSpeed() * 30 * kDt, 1e-3);
+    ASSERT_TRUE(FramesUntil([&] { return !blade->activeSelf(); }, 600));
+    EXPECT_FALSE(k->canMove);
+    EXPECT_EQ(Deaths(), 0);
+    // Its point reached the floor's top, and it went no deeper than a frame's drop.
+    EXPECT_NEAR(blade->transform().position().y, -1 + 0.4f, 0.15f);
+    k->ResetStatus();
+    EXPECT_TRUE(blade->activeSelf());
+    EXPECT_FALSE(k->canMove);
 }
 
 TEST_F(KnifeTest, KillsThePlayerOnceAndVanishesThenTheResetHangsItAgain) {

@@ -190,7 +190,7 @@ TEST_F(PlayerTrapsTest, TheKnifeTriggerStartsTheKnifeItHangsUnder) {
     MoveTo({40, 0});  // a trigger under something that is no knife: nothing to start
     EXPECT_FALSE(k->canMove);
     MoveTo({30, 0});
-    EXPECT_TRUE(k->canMove);
+    EXPECT_TRUE(k->shaking());
 }
 
 TEST_F(PlayerTrapsTest, AZoneWhoseTargetIsMissingLogsThePathOnceAndDoesNothingElse) {
