@@ -1,6 +1,7 @@
 #include "game/hazards/FireOne.h"
 
 #include "engine/core/Engine.h"
+#include "game/hazards/SolidGround.h"
 
 namespace game {
 
@@ -17,7 +18,13 @@ void FireOne::Launch(float dir) {
 }
 
 void FireOne::Update() {
-    if (beginLaunch) Move(direction);
+    if (!beginLaunch) return;
+    Move(direction);
+    // A shot that meets the ground or a wall goes out there.
+    if (beginLaunch && solid_.Met(engine(), transform().position().xy(), kSolidProbe)) {
+        beginLaunch = false;
+        engine().Destroy(gameObject());
+    }
 }
 
 void FireOne::Move(float dir) {

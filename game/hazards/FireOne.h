@@ -1,7 +1,9 @@
-// FireOne: a short flame shot. Once launched it flies horizontally for 0.5 s and is removed.
+// FireOne: a short flame shot. Once launched it flies horizontally for 0.5 s and is removed, or
+// sooner where it meets solid ground or a wall.
 #pragma once
 #include "engine/core/Registry.h"
 #include "engine/physics/Physics.h"
+#include "game/hazards/SolidGround.h"
 
 namespace game {
 
@@ -10,6 +12,9 @@ public:
     static void Describe(engine::TypeBuilder<FireOne>& b);
 
     static constexpr float kFlightTime = 0.5f;  // seconds from the launch to the removal
+    // Radius of the solid-ground probe around the shot's centre (world units): the flame goes
+    // out once its middle reaches a wall, its tip already licking it.
+    static constexpr float kSolidProbe = 0.2f;
 
     engine::Ref<engine::Rigidbody2D> rb;  // fetched at creation
     float timer = 0;                      // seconds since the launch
@@ -28,6 +33,7 @@ public:
 private:
     // The velocity is set every frame to frame time x dir x speed (about 11.7 at 60 frames per second).
     float speed = 700;
+    SolidMeeting solid_;
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "game/Tags.h"
+#include "game/hazards/SolidGround.h"
 #include "game/player/PlayerConllisions.h"
 #include "game/player/PlayerOne.h"
 
@@ -26,6 +27,12 @@ void Hfire::Update() {
     if (engine::Rigidbody2D* body = rb.get())
         body->MovePosition(body->position() + dirVector * (speed * engine().time().deltaTime));
     GoDestory();
+    if (gameObject()->destroyed() || !solid_.Met(engine(), transform().position().xy(), kSolidProbe)) return;
+    // Into a wall or a floor: the bolt goes out there; one that touched the player kills now.
+    if (player)
+        MissFire();
+    else
+        engine().Destroy(gameObject());
 }
 
 void Hfire::GoDestory() {
@@ -36,16 +43,22 @@ void Hfire::OnTriggerEnter2D(engine::Collider2D* other) {
     if (!other || other->gameObject()->tag != tags::kPlayer) return;
     Invoke("MissFire", kKillDelay);
     player = other->gameObject();
+    // The touch is the fatal moment: the player stops on it and this bolt is marked.
+    if (auto* one = player->GetComponent<PlayerOne>())
+        one->HitBy(gameObject());
+    else if (auto* four = player->GetComponent<PlayerConllisions>())
+        four->HitBy(gameObject());
 }
 
 void Hfire::MissFire() {
+    // The death first: the failure panel's still shows the bolt before it goes.
+    if (engine::GameObject* target = player.get()) {
+        if (auto* one = target->GetComponent<PlayerOne>())
+            one->GoDie();
+        else if (auto* four = target->GetComponent<PlayerConllisions>())
+            four->GoDie();
+    }
     engine().Destroy(gameObject());
-    engine::GameObject* target = player.get();
-    if (!target) return;
-    if (auto* one = target->GetComponent<PlayerOne>())
-        one->GoDie();
-    else if (auto* four = target->GetComponent<PlayerConllisions>())
-        four->GoDie();
 }
 
 }  // namespace game

@@ -1,8 +1,10 @@
 // Hfire: a fire bolt that flies straight across the screen and kills the player 0.1 s after
-// touching it. Spawners place each copy and give it its direction; it is removed once past x = ±16.
+// touching it. Spawners place each copy and give it its direction; it is removed once past x = ±16
+// or where it meets solid ground or a wall.
 #pragma once
 #include "engine/core/Registry.h"
 #include "engine/physics/Physics.h"
+#include "game/hazards/SolidGround.h"
 
 namespace game {
 
@@ -14,6 +16,9 @@ public:
     static constexpr float kEdgeX = 16.f;
     // Seconds between the player's touch and the kill.
     static constexpr float kKillDelay = 0.1f;
+    // Radius of the solid-ground probe around the bolt's centre: a bolt whose middle reaches a
+    // wall or floor goes out there.
+    static constexpr float kSolidProbe = 0.2f;
 
     engine::Ref<engine::Rigidbody2D> rb;     // fetched at start
     engine::Vec2 dirVector{1, 0};            // flight direction: right until InitDir says otherwise
@@ -36,6 +41,7 @@ public:
 
 private:
     float speed = 10;  // units per second
+    SolidMeeting solid_;
 };
 
 }  // namespace game

@@ -229,8 +229,6 @@ TEST(ChapterThreeTour, EachSectionIsBackAsItWasOnEnteringAfterADeathByEachHazard
         {"upper lanes, key of section two", kNodeTwo, "chapter3_tour_2.replay", 1559, 1733, two,
          {"PlayingThree/Map/ResetObjectTwo/yaoshi", "PlayingThree/Grid/TilemapHideTwo"},
          {"PlayingThree/Map/ResetObjectTwo/dogTwo", "PlayingThree/Map/ResetObjectTwo/mononeTwo"}},
-        {"top lane", kNodeThree, "chapter3_tour_3.replay", 548, 722, three, {},
-         {"PlayingThree/Map/ResetObjectThree/dogThree", "PlayingThree/Map/ResetObjectThree/mononeThree"}},
     };
     // The section is compared this many frames after the reset on entering and on the respawn.
     constexpr long kSettle = 5;
@@ -272,4 +270,27 @@ TEST(ChapterThreeTour, EachSectionIsBackAsItWasOnEnteringAfterADeathByEachHazard
         EXPECT_EQ(SectionState(settled.dump, c.section), SectionState(entered.dump, c.section));
     }
 }
+// The top lane's bolts fly left at y 22 from the right wall; the ledge at x 4 to 5 lies across
+// the lane, and fire goes out where it meets solid ground, so the high left ledge is out of the
+// lane's reach: the player who climbs there (chapter3_tour_3.replay) waits in it unharmed.
+TEST(ChapterThreeTour, TheTopLanesBoltsGoOutAtTheLedgeAcrossTheLane) {
+    datatest::TempFolder dir;
+    Tour tour(kChapterThree, dir.Path());
+    const std::string replay = chaptertour::ReadReplay("chapter3_tour_3.replay");
+    bool sawOneRightOfTheLedge = false;
+    for (long frame = 400; frame <= 560; frame += 20) {
+        SCOPED_TRACE(frame);
+        const gamerun::Result r = tour.Run(kNodeThree, replay, frame, "top");
+        EXPECT_EQ(chaptertour::Deaths(r.log), 0);
+        for (const json& o : r.dump["objects"]) {
+            if (o.value("path", "").rfind("PlayingThree/MapManager/", 0) != 0) continue;
+            const float x = o["position"][0].get<float>(), y = o["position"][1].get<float>();
+            if (y < 21.5f || y > 22.5f) continue;
+            EXPECT_GT(x, 4.f) << "a bolt of the top lane went through the ledge";
+            sawOneRightOfTheLedge = true;
+        }
+    }
+    EXPECT_TRUE(sawOneRightOfTheLedge) << "the top lane fired";
+}
+
 }  // namespace
