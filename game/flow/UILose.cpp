@@ -26,12 +26,31 @@ void UILose::Start() {
     if (engine::Text* t = numText.get()) t->text = std::to_string(num);
 }
 
-void UILose::Update() { UpdateNum(); }
+void UILose::OnEnable() {
+    engine().input().SubscribeButtonDown(this, [this](const std::string& name) {
+        if (name == kJumpButtonName) jumpPressed_ = true;
+    });
+}
+
+void UILose::OnDisable() { engine().input().Unsubscribe(this); }
+
+void UILose::Update() {
+    const bool jump = engine().input().GetButtonDown("Jump") || jumpPressed_;
+    jumpPressed_ = false;
+    if (jump && shownFor_ >= kJumpGuard) {
+        OnRePlayClick();
+        return;
+    }
+    shownFor_ += engine().time().deltaTime;
+    UpdateNum();
+}
 
 void UILose::DoOnEntering() {
     engine::Log::Write("失败场景：DoOnEntering");
     gameObject()->SetActive(true);
     index = 0;
+    shownFor_ = 0;
+    jumpPressed_ = false;
     RestartCountdown();
     engine::Preferences& prefs = engine().prefs();
     CountUp(prefs, keys::kDieNum);

@@ -1,5 +1,6 @@
 // UILose: the failure panel. It counts the death, pulses a countdown from 3 and replays by
 // itself when it runs out; replay puts the player back at the checkpoint, exit goes to the title.
+// The jump control (Space, Up, W, the on-screen jump button or a gamepad's A) replays at once.
 #pragma once
 #include "engine/core/Ref.h"
 #include "engine/core/Registry.h"
@@ -32,11 +33,20 @@ public:
     // counts one down, and the peak after "1" replays. Every entry starts it afresh.
     void UpdateNum();
 
+    // The on-screen button whose press replays, as the jump does.
+    static constexpr const char* kJumpButtonName = "JumpButton";
+    // A jump press this soon after the panel shows is still the player's last jump, not a
+    // request to replay (seconds of game time).
+    static constexpr float kJumpGuard = 0.25f;
+
 protected:
     // The first frame the panel is shown: binds the buttons and writes the number.
     void Start() override;
-    // Every frame while the panel is shown.
+    // Every frame while the panel is shown: a jump press replays, else the countdown runs.
     void Update() override;
+    // While shown it listens to the on-screen buttons.
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     // Puts the countdown back to "3" with the pulse at its start, so every death gets the
@@ -50,6 +60,8 @@ private:
     float speed = 0.4f;  // scale change per second of game time
     int num = 3;         // countdown value
     float timeIndex = 0;  // 1 once the current peak was counted, 0 again at the trough
+    float shownFor_ = 0;  // seconds since this entry
+    bool jumpPressed_ = false;  // the on-screen jump button went down since the last frame
 
     static constexpr float kPeak = 1.1f;    // counting happens above this scale
     static constexpr float kTrough = 0.9f;  // the pulse turns back below this one
