@@ -188,6 +188,55 @@ TEST_F(FireHazardsTest, ALaunchedFlameIsRemovedOnTheFrameItsTimerReachesHalfASec
     EXPECT_LE(frames, 31);
 }
 
+TEST_F(FireHazardsTest, BoltsAndFlamesGoOutAtAWallButFlyOutOfTheOneTheyStartIn) {
+    // A wall (ground layer) at x 3..4, 2 units high around the lanes at y 3, and a trigger of the
+    // ground layer at x -3 that fire flies through.
+    auto wall = [](const char* name, float x, bool trigger) {
+        return Json{{"name", name},
+                    {"layer", "Ground"},
+                    {"position", {x, 3, 0}},
+                    {"components", Json::array({Json{{"type", "BoxCollider2D"}, {"size", {1, 2}}, {"isTrigger", trigger}}})}};
+    };
+    struct Case {
+        const char* what;
+        bool flame;
+        float from;   // start x, flying right
+        float goneBy;  // gone before its centre passes this x (0: still flying after 0.4 s)
+    };
+    const Case cases[] = {
+        {"bolt into the wall", false, 0, 3.3f},
+        {"flame into the wall", true, 1.5f, 3.3f},
+        {"bolt through a trigger", false, -5, 0},
+        {"bolt out of the wall it starts in", false, 3.5f, 0},
+        {"flame out of the wall it starts in", true, 3.5f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewEngine();
+        gamekit::Scene s;
+        s.Add(wall("wall", 3.5f, false));
+        s.Add(wall("zone", -3, true));
+        Json shot = Bolt(c.from);
+        if (c.flame) shot["components"][2] = Json{{"type", "FireOne"}};
+        s.Add(shot);
+        Build(s);
+        engine::GameObject* o = E().FindByPath("bolt");
+        engine::Ref<engine::GameObject> alive(o);
+        if (c.flame) o->GetComponent<game::FireOne>()->Launch(1);
+        float lastX = c.from;
+        while (alive && E().time().time < 0.4) {
+            lastX = o->transform().position().x;
+            Frames(1);
+        }
+        if (c.goneBy == 0) {
+            EXPECT_TRUE(alive) << "stopped at " << lastX;
+        } else {
+            EXPECT_FALSE(alive);
+            EXPECT_LT(lastX, c.goneBy);
+        }
+    }
+}
+
 TEST_F(FireHazardsTest, AFireBallActsOnlyOnASlope) {
     struct Case {
         float slopeDegrees;  // the floor's tilt; the normal's x is -sin of it

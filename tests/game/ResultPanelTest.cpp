@@ -213,6 +213,41 @@ TEST_F(ResultPanels, ReplayPopsTheStackOfTheChapterInLevelNum) {
     EXPECT_EQ(Stacked(), 2u);
 }
 
+TEST_F(ResultPanels, TheJumpControlReplaysAtOnceAfterAQuarterSecond) {
+    struct Case {
+        const char* what;
+        engine::Key key;      // Key::Count: the on-screen jump button (a finger or a gamepad's A)
+    };
+    const Case cases[] = {{"Space", engine::Key::Space}, {"Up", engine::Key::Up}, {"W", engine::Key::W},
+                          {"jump button", engine::Key::Count}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadChapter(1);
+        auto press = [&] {
+            if (c.key == engine::Key::Count) {
+                host.input().RaiseButtonDown("JumpButton");
+            } else {
+                host.input().QueueKey(c.key, true);
+                host.input().QueueKey(c.key, false);
+            }
+            host.Frame(kDt);
+        };
+        game::PlayerOne::Instance->GoDie();
+        const double diedAt = host.time().time;
+        host.Frame(kDt);
+        ASSERT_EQ(Stacked(), 2u);
+        // Still the jump of the life that just ended: the panel stays.
+        press();
+        EXPECT_EQ(Stacked(), 2u);
+        while (host.time().time < diedAt + 0.3) host.Frame(kDt);
+        ASSERT_EQ(Stacked(), 2u) << "the countdown runs on while nothing is pressed";
+        EXPECT_EQ(Number(), "3");
+        press();
+        EXPECT_EQ(Stacked(), 1u);
+        EXPECT_FALSE(game::PlayerOne::Instance->isDeading);
+    }
+}
+
 TEST_F(ResultPanels, ExitGoesToTheTitleScreen) {
     LoadChapter(1);
     game::PlayerOne::Instance->GoDie();
