@@ -10,6 +10,7 @@
 #include "game/player/Player.h"
 #include "game/player/PlayerOne.h"
 #include "game/progress/ChapterResults.h"
+#include "game/progress/CheckpointWindows.h"
 #include "game/progress/GuanKaBean.h"
 #include "game/progress/SaveJsonFile.h"
 #include "game/progress/SoundManager.h"
@@ -58,9 +59,10 @@ void PlayPanel::DoOnEntering() {
     gameObject()->SetActive(true);
     SetCameraFollow(true);
     ResetPlayer();
-    // Coins count per attempt; a store that never counted any keeps no key.
+    // Coins count per attempt; a store that never counted any keeps no key. A chapter resumed at a
+    // later checkpoint goes on with the coins its attempt had gathered.
     engine::Preferences& prefs = engine().prefs();
-    if (prefs.HasKey(keys::kCoinNum)) prefs.SetInt(keys::kCoinNum, 0);
+    if (prefs.HasKey(keys::kCoinNum) && !ResumesPastTheStart(family_.chapter)) prefs.SetInt(keys::kCoinNum, 0);
     // However the chapter was entered, its time and deaths count towards a run of it.
     results::EnsureRun(prefs, family_.chapter);
     if (SoundManager* s = SoundManager::Instance.get()) s->PlaySceneBg(family_.musicName);

@@ -21,4 +21,24 @@ bool WriteCheckpoint(int chapter, std::string_view node, float x, float y, float
     return SaveJsonFile::WriteJsonContent(record, c->checkpointFile);
 }
 
+std::optional<GuanKaBean> StoredCheckpoint(int chapter) {
+    const ChapterInfo* c = Chapter(chapter);
+    if (!c || !c->playable()) return std::nullopt;
+    std::optional<GuanKaBean> record = SaveJsonFile::ReadJsonObject<GuanKaBean>(c->checkpointFile);
+    if (!record || !record->tag || *record->tag != c->tag) return std::nullopt;
+    return record;
+}
+
+int NodeRank(std::string_view node) {
+    if (node == "NodeOne") return 1;
+    if (node == "NodeTwo") return 2;
+    if (node == "NodeThree") return 3;
+    return 0;
+}
+
+bool ResumesPastTheStart(int chapter) {
+    const std::optional<GuanKaBean> record = StoredCheckpoint(chapter);
+    return record && record->name && NodeRank(*record->name) > 1;
+}
+
 }  // namespace game

@@ -1,7 +1,10 @@
 // CheckpointWindows: what the checkpoint flags and rising mushrooms share, the open x windows
 // that pick what a touch saves and the checkpoint record it writes.
 #pragma once
+#include <optional>
 #include <string_view>
+
+#include "game/progress/GuanKaBean.h"
 
 namespace game {
 
@@ -13,5 +16,14 @@ constexpr bool InOpenWindow(float v, float lo, float hi) { return v > lo && v < 
 // members unset. Returns the store's result; false, with nothing written, for a chapter that has
 // no checkpoint file.
 bool WriteCheckpoint(int chapter, std::string_view node, float x, float y, float z);
+
+// The checkpoint stored for `chapter`: the record of its checkpoint file when that record is of
+// this chapter (by tag), else nothing.
+std::optional<GuanKaBean> StoredCheckpoint(int chapter);
+// Where a node lies along its chapter: "NodeOne" 1, "NodeTwo" 2, "NodeThree" 3, others 0.
+int NodeRank(std::string_view node);
+// Whether the stored checkpoint of `chapter` is past the chapter's start (a later node): a way in
+// there resumes the chapter rather than starting it.
+bool ResumesPastTheStart(int chapter);
 
 }  // namespace game

@@ -26,6 +26,21 @@ const RedFlag::Window* RedFlag::WindowFor(int chapter, float x) {
     return nullptr;
 }
 
+bool RedFlag::Reached(const Window& w, std::string_view node, float x) {
+    if (w.action == Action::Goal || !w.node) return false;
+    const int stored = NodeRank(node), mine = NodeRank(w.node);
+    // Two flags may write the same node (chapter two's NodeThree): the farther respawn is later.
+    return stored > mine || (stored == mine && x >= w.x);
+}
+
+void RedFlag::Start() {
+    const int chapter = GetLevelNum();
+    const Window* w = WindowFor(chapter, transform().position().x);
+    if (!w) return;
+    const std::optional<GuanKaBean> stored = StoredCheckpoint(chapter);
+    if (stored && stored->name && Reached(*w, *stored->name, stored->x)) gameObject()->SetActive(false);
+}
+
 void RedFlag::OnTriggerEnter2D(engine::Collider2D* other) {
     if (!other || other->tag() != tags::kPlayer) return;
     const int chapter = GetLevelNum();

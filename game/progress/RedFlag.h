@@ -48,6 +48,11 @@ public:
     // the player acts on the flag's window, read with "level_num" and the flag's position as
     // they are now, then destroys the flag whatever matched. Other colliders change nothing.
     void OnTriggerEnter2D(engine::Collider2D* other) override;
+    // A checkpoint flag the stored checkpoint has already passed (a chapter resumed there) is
+    // not drawn again: it switches itself off.
+    void Start() override;
+    // Whether a checkpoint row has been reached by the stored checkpoint `node` at respawn x.
+    static bool Reached(const Window& w, std::string_view node, float x);
 };
 
 }  // namespace game

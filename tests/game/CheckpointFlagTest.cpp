@@ -127,6 +127,44 @@ TEST_F(CheckpointFlag, EachWindowWritesItsRecordAndTheFlagGoesEitherWay) {
     }
 }
 
+TEST_F(CheckpointFlag, AFlagTheStoredCheckpointHasPassedIsNotShownAgain) {
+    struct Case {
+        const char* what;
+        int levelNum;
+        engine::Vec3 at;  // the flag
+        const char* file;
+        GuanKaBean stored;  // what the checkpoint file holds when the scene starts
+        bool shown;
+    };
+    const GuanKaBean oneStart = Record("LevelOne", "NodeOne", "1", -7.17f, 0, 0);
+    const GuanKaBean oneTwo = Record("LevelOne", "NodeTwo", "1", 56, -1, 0);
+    const GuanKaBean twoThree = Record("LevelTwo", "NodeThree", "2", 76, 1, 0);
+    const GuanKaBean twoThreeAgain = Record("LevelTwo", "NodeThree", "2", 101, 1, 0);
+    const Case cases[] = {
+        {"chapter one from its start", 1, {53.5f, -1, 0}, "LevelOne.json", oneStart, true},
+        {"chapter one at its NodeTwo flag", 1, {53.5f, -1, 0}, "LevelOne.json", oneTwo, false},
+        {"chapter one at NodeTwo, the NodeThree flag ahead", 1, {100.5f, -1, 0}, "LevelOne.json", oneTwo, true},
+        {"chapter two's first NodeThree, stored", 2, {75.5f, -1, 0}, "LevelTwo.json", twoThree, false},
+        {"chapter two's second NodeThree, still ahead", 2, {100.5f, -1, 0}, "LevelTwo.json", twoThree, true},
+        {"chapter two's second NodeThree, stored", 2, {100.5f, -1, 0}, "LevelTwo.json", twoThreeAgain, false},
+        {"a NodeTwo behind the stored NodeThree", 2, {29.5f, 0.5f, 0}, "LevelTwo.json", twoThree, false},
+        {"another chapter's record", 2, {29.5f, 0.5f, 0}, "LevelTwo.json", oneTwo, true},
+        {"a goal is never passed", 3, {0.5f, 20, 0}, "LevelThree.json",
+         Record("LevelThree", "NodeThree", "3", 7.6f, 19, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* f : kFiles) std::filesystem::remove(data / f);
+        ASSERT_TRUE(game::SaveJsonFile::WriteJsonContent(c.stored, c.file));
+        host.prefs().SetInt("level_num", c.levelNum);
+        // Under a root of its own, where the search finds it switched off too.
+        Load(Json::array({Json{{"name", "Map"}, {"children", Json::array({Checkpoint("RedFlag", c.at)})}}}));
+        engine::GameObject* flag = Find("Map/Checkpoint");
+        ASSERT_NE(flag, nullptr);
+        EXPECT_EQ(flag->activeSelf(), c.shown);
+    }
+}
+
 TEST_F(CheckpointFlag, WithoutAChapterNumberTheFlagOnlyGoes) {
     // "level_num" absent reads as 0: no window of any chapter, not even chapter one's.
     Load(Json::array({Checkpoint("RedFlag", {53.5f, -1, 0})}));

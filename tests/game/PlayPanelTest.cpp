@@ -246,6 +246,29 @@ TEST_F(PlayPanels, EnteringPutsThePlayerAtTheCheckpointAndZeroesOnlyAStoredCoinC
     EXPECT_EQ(host.prefs().GetInt("coin_num", -1), 0);
 }
 
+TEST_F(PlayPanels, ResumingAtALaterCheckpointKeepsTheAttemptsCoins) {
+    struct Case {
+        const char* what;
+        int chapter;
+        game::GuanKaBean record;
+        int coins;  // "coin_num" after entering, from 3
+    };
+    const Case cases[] = {
+        {"chapter one from its start", 1, Record("LevelOne", "NodeOne", "1", -7.17f, 0, 0), 0},
+        {"chapter one at NodeTwo", 1, Record("LevelOne", "NodeTwo", "1", 56, 0, 0), 3},
+        {"chapter two at NodeThree", 2, Record("LevelTwo", "NodeThree", "2", 101, 2, 0), 3},
+        {"a record of another chapter", 2, Record("LevelOne", "NodeTwo", "1", 56, 0, 0), 0},
+        {"an unknown node", 2, Record("LevelTwo", "NodeFour", "2", 0, 0, 0), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Checkpoint(c.chapter, c.record);
+        host.prefs().SetInt("coin_num", 3);
+        LoadChapter(c.chapter);
+        EXPECT_EQ(host.prefs().GetInt("coin_num", -1), c.coins);
+    }
+}
+
 TEST_F(PlayPanels, PausingAndExitingHideTheMapAndStopTheCamera) {
     // Only chapters one and two hide the player while a result panel lies on top.
     const bool hidesPlayer[] = {true, true, false, false};
