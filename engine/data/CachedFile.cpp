@@ -144,7 +144,9 @@ void CachedFile::Load(const std::string& path, const Stamp& stamp) {
     Close();
     const int64_t readAt = NowNs();
     ++reads_;
-    std::optional<std::string> text = ReadWholeFile(path);
+    // Never more than the longest file a reader takes: a huge stray file is not read at all.
+    bool tooLong = false;
+    std::optional<std::string> text = ReadWholeFile(path, kMaxBytes, tooLong);
     const State state = text ? State::Read : State::Unreadable;
     if (!text) text.emplace();
     if (state != state_ || *text != text_ || path != path_) {

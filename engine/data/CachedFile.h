@@ -11,6 +11,7 @@
 // What a caller derives from the text (a parsed record, a list) it keeps together with version():
 // while version() is unchanged the derived value is still good.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,8 @@ namespace engine {
 
 class CachedFile {
 public:
+    // A file longer than this (or anything but a regular file) is Unreadable.
+    static constexpr std::size_t kMaxBytes = 1u << 20;
     CachedFile() = default;
     CachedFile(const CachedFile&) = delete;
     CachedFile& operator=(const CachedFile&) = delete;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +13,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <system_error>
 
 #ifndef TRAPLINE_CONTENT_DIR
@@ -114,6 +117,13 @@ std::string WriteFileAtomic(const fs::path& path, std::string_view text) {
         ::unlink(temp.c_str());
         return "cannot write " + where + ": " + what + ": " + ErrnoText(err);
     };
+    // A rewrite keeps the mode of the file it replaces (a player's read-only save stays
+    // read-only); a symlink is replaced, never followed, so only a regular file counts.
+    struct stat old {};
+    if (::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd.fd, old.st_mode & 07777) != 0) {
+        err = errno;
+        return fail("cannot keep the file's mode");
+    }
     if (!WriteAll(fd.fd, text, err)) return fail("write failed");
     if (!SyncFd(fd.fd, err)) return fail("flush to disk failed");
     if (fd.Close() != 0) {
@@ -137,19 +147,21 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
 std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t maxBytes, bool& tooLong) {
     tooLong = false;
     Fd fd;
+    // Non-blocking, so that a named pipe or a device in the place of a file cannot stop the game;
+    // only a regular file is read.
     do {
-        fd.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (fd.fd < 0 && errno == EINTR);
     if (fd.fd < 0) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd.fd, &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
 
-    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
         tooLong = true;
         return std::nullopt;
     }
     std::string out;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd.fd, buf, sizeof buf);
@@ -158,11 +170,11 @@ std::optional<std::string> ReadWholeFile(const fs::path& path, std::size_t maxBy
             return std::nullopt;
         }
         if (n == 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-        if (out.size() > maxBytes) {  // not a regular file, or it grew while being read
+        if (static_cast<std::size_t>(n) > maxBytes - out.size()) {  // it grew while being read
             tooLong = true;
             return std::nullopt;
         }
+        out.append(buf, static_cast<std::size_t>(n));
     }
     return out;
 }
@@ -207,7 +219,80 @@ constexpr bool kWriteOnCallerThread = false;
 
 DataFolder::DataFolder() : writer_(std::make_unique<DataWriter>(kWriteOnCallerThread)) {}
 
-DataFolder::~DataFolder() { Flush(); }
+DataFolder::~DataFolder() {
+    Flush();
+    Unlock();
+}
+
+namespace {
+
+// The folders this process holds the lock of, with how many of its hosts use each: hosts of one
+// process (tests, tools) share a folder freely; only another process is kept out.
+struct HeldLock {
+    int fd = -1;
+    int users = 0;
+};
+std::mutex g_locksMutex;
+std::map<std::string, HeldLock>& HeldLocks() {
+    static std::map<std::string, HeldLock> held;
+    return held;
+}
+
+}  // namespace
+
+void DataFolder::Lock() {
+    owned_ = true;
+    std::error_code ec;
+    const fs::path canonical = fs::weakly_canonical(root_, ec);
+    lockKey_ = (ec ? root_ : canonical).lexically_normal().string();
+#ifndef __EMSCRIPTEN__
+    std::lock_guard<std::mutex> guard(g_locksMutex);
+    auto& held = HeldLocks();
+    if (auto it = held.find(lockKey_); it != held.end()) {
+        ++it->second.users;
+        return;
+    }
+    const fs::path file = root_ / kLockName;
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        // No lock file can be made (a read-only folder, say): nothing to share it with either.
+        lockKey_.clear();
+        return;
+    }
+    int r;
+    do {
+        r = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        const int err = errno;
+        ::close(fd);
+        lockKey_.clear();
+        if (err == EWOULDBLOCK) owned_ = false;
+        return;
+    }
+    held[lockKey_] = HeldLock{fd, 1};
+#endif
+}
+
+void DataFolder::Unlock() {
+#ifndef __EMSCRIPTEN__
+    if (lockKey_.empty()) return;
+    std::lock_guard<std::mutex> guard(g_locksMutex);
+    auto& held = HeldLocks();
+    if (auto it = held.find(lockKey_); it != held.end() && --it->second.users <= 0) {
+        ::close(it->second.fd);  // releases the lock
+        held.erase(it);
+    }
+#endif
+    lockKey_.clear();
+}
+
+bool DataFolder::TryTakeOver() {
+    if (!usable_) return false;
+    if (owned_) return true;
+    Lock();
+    return owned_;
+}
 
 bool DataFolder::SetRoot(const fs::path& root) {
     Flush();
@@ -215,10 +300,13 @@ bool DataFolder::SetRoot(const fs::path& root) {
     std::error_code ec;
     fs::create_directories(root, ec);
     if (!fs::is_directory(root, ec)) return false;
+    Unlock();
     root_ = root;
     usable_ = true;
     made_.push_back(fs::path(RootText()).lexically_normal());
-    RemoveStaleTemporaries();
+    Lock();
+    // Another copy's temporary files are its own business.
+    if (owned_) RemoveStaleTemporaries();
     return true;
 }
 
@@ -240,6 +328,7 @@ void DataFolder::RemoveStaleTemporaries() const {
 
 std::string DataFolder::Refusal(const fs::path& file) const {
     if (!usable_) return "there is no usable data folder; nothing is saved";
+    if (!owned_) return "the game is already running on the data folder " + root_.string() + "; nothing is saved";
     fs::path parent = file.lexically_normal().parent_path();
     if (parent.empty()) parent = ".";
     if (std::find(made_.begin(), made_.end(), parent) == made_.end())
@@ -319,7 +408,7 @@ std::vector<std::string> DataFolder::List() const {
     for (; !ec && it != end; it.increment(ec)) {
         std::error_code typeEc;
         std::string name = it->path().filename().string();
-        if (it->is_regular_file(typeEc) && !IsTemporaryName(name)) names.push_back(std::move(name));
+        if (it->is_regular_file(typeEc) && !IsTemporaryName(name) && name != kLockName) names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -40,6 +40,16 @@ public:
     bool SetRoot(const std::filesystem::path& root);
     const std::filesystem::path& Root() const { return root_; }
     bool Usable() const { return usable_; }
+    // One copy of the game owns a data folder at a time (an advisory lock on kLockName in it,
+    // shared by the hosts of one process). A copy that finds the folder owned by another still
+    // reads it but writes nothing: every write is refused until it takes the folder over.
+    static constexpr const char* kLockName = "trapline.lock";
+    bool Owned() const { return usable_ && owned_; }
+    // True when the folder is usable but another copy of the game owns it.
+    bool OwnedElsewhere() const { return usable_ && !owned_; }
+    // Tries again to own a folder another copy held; true when this copy owns it now (the other
+    // has stopped, after flushing its saves). Cheap: one lock call.
+    bool TryTakeOver();
     // The root as text with forward slashes and no trailing separator.
     std::string RootText() const;
     // File names (not paths) of the regular files in the folder, sorted, without temporary files.
@@ -71,6 +81,11 @@ private:
 
     std::filesystem::path root_;
     bool usable_ = false;
+    void Lock();
+    void Unlock();
+
+    bool owned_ = true;
+    std::string lockKey_;  // the locked folder, as the process-wide lock table knows it
     std::vector<std::filesystem::path> made_;  // every folder this one was set to and could use
     std::unique_ptr<DataWriter> writer_;
 };

@@ -213,7 +213,7 @@ TEST(DataFolder, ListOfMissingFolderIsEmpty) {
     DataFolder data;
     EXPECT_TRUE(data.List().empty());
     ASSERT_TRUE(data.SetRoot(dir / "root"));
-    fs::remove(dir / "root");
+    fs::remove_all(dir / "root");  // with the lock file that marks it as this copy's
     EXPECT_TRUE(data.List().empty());
 }
 

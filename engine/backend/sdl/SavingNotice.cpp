@@ -20,7 +20,7 @@ void SavingNotice::Draw(SDL_Renderer* r, TextRenderer& text) {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r, 20, 20, 24, 225);
     SDL_RenderFillRectF(r, &band);
-    text.Draw(kText, px, Color{1.f, 0.92f, 0.6f, 1.f}, TextRenderer::Align::Center, false, band.x, band.y, band.w,
+    text.Draw(text_, px, Color{1.f, 0.92f, 0.6f, 1.f}, TextRenderer::Align::Center, false, band.x, band.y, band.w,
               band.h);
 }
 

@@ -12,16 +12,20 @@ class TextRenderer;
 class SavingNotice {
 public:
     static constexpr const char* kText = "Playing without saving: the data folder cannot be used";
+    static constexpr const char* kAlreadyRunningText =
+        "The game is already running on this data folder: playing without saving";
     // Drawn frames it stays up (about five seconds at 60 frames a second).
     static constexpr long kFramesShown = 300;
 
-    explicit SavingNotice(bool show) : left_(show ? kFramesShown : 0) {}
+    explicit SavingNotice(bool show, const char* text = kText) : left_(show ? kFramesShown : 0), text_(text) {}
+    const char* text() const { return text_; }
     bool showing() const { return left_ > 0; }
     // Draws the notice over the current frame while it lasts; call once per drawn frame.
     void Draw(SDL_Renderer* r, TextRenderer& text);
 
 private:
     long left_;
+    const char* text_;
 };
 
 }  // namespace engine
