@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/data/Files.h"
+#include "engine/data/JsonLimits.h"
 #include "engine/data/Log.h"
 
 // File format (UTF-8 JSON, keys sorted):
@@ -15,7 +16,10 @@
 //     "strings": { "Name": "..." }
 //   }
 // Both members are optional; other top-level members are kept as they are and written back
-// (a later version's data survives this one).
+// compactly (a later version's data survives this one), as long as they stay well inside what
+// the reader takes: a member nested deeper than kMaxKeptDepth, or past kMaxKeptBytes of kept
+// members, is dropped with a log line, never the store. A file nested deeper than kMaxStoreDepth
+// is damaged.
 // Anything else - not JSON, not an object, "ints"/"strings" not objects, an int that is not a
 // whole number in int range, a string value that is not a string, or one key in both - is a
 // damaged file.
@@ -28,21 +32,36 @@ namespace {
 
 using Store = std::map<std::string, Preferences::Value, std::less<>>;
 
-// Reads the store from text; on a damaged text returns nothing and says why.
-std::optional<Store> ParseStore(const std::string& text, std::string& why, nlohmann::json& unknown) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        why = "not valid JSON";
-        return std::nullopt;
-    }
+constexpr int kMaxStoreDepth = 4096;
+constexpr int kMaxKeptDepth = 64;
+constexpr std::size_t kMaxKeptBytes = 256 * 1024;
+
+std::string Compact(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
+// Reads the store from text; on a damaged text returns nothing and says why. `dropped` names
+// the unknown members left out.
+std::optional<Store> ParseStore(const std::string& text, std::string& why, nlohmann::json& unknown,
+                                std::string& dropped) {
+    std::optional<nlohmann::json> parsed = ParseJsonWithin(text, &why, kMaxStoreDepth);
+    if (!parsed) return std::nullopt;
+    nlohmann::json& j = *parsed;
     if (!j.is_object()) {
         why = "not a JSON object";
         return std::nullopt;
     }
     Store store;
     unknown = nlohmann::json::object();
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "ints" && it.key() != "strings") unknown[it.key()] = *it;
+    std::size_t kept = 0;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it.key() == "ints" || it.key() == "strings") continue;
+        const std::size_t bytes = JsonDepth(*it) < kMaxKeptDepth ? Compact(*it).size() + it.key().size() + 4 : 0;
+        if (bytes == 0 || kept + bytes > kMaxKeptBytes) {
+            dropped += (dropped.empty() ? "\"" : ", \"") + it.key() + "\"";
+            continue;
+        }
+        kept += bytes;
+        unknown[it.key()] = std::move(*it);
+    }
     if (auto ints = j.find("ints"); ints != j.end()) {
         if (!ints->is_object()) {
             why = "\"ints\" is not an object";
@@ -96,11 +115,36 @@ std::string StoreText(const Store& store, const nlohmann::json& unknown) {
             strings[key] = std::get<std::string>(value);
         }
     }
-    nlohmann::json j = unknown.is_object() ? unknown : nlohmann::json::object();
-    j["ints"] = std::move(ints);
-    j["strings"] = std::move(strings);
-    // Invalid UTF-8 (which JSON cannot hold) is written as U+FFFD instead of failing the save.
-    return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    // Members in key order, the store's own two indented, kept ones on one line each. Invalid
+    // UTF-8 (which JSON cannot hold) is written as U+FFFD instead of failing the save.
+    std::map<std::string, std::string> members;
+    auto indented = [](const nlohmann::json& j) {
+        std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace), out;
+        for (char c : text) {
+            out += c;
+            if (c == '\n') out += "  ";
+        }
+        return out;
+    };
+    members["ints"] = indented(ints);
+    members["strings"] = indented(strings);
+    if (unknown.is_object())
+        for (auto it = unknown.begin(); it != unknown.end(); ++it)
+            if (it.key() != "ints" && it.key() != "strings") members[it.key()] = Compact(*it);
+    std::string out = "{";
+    bool first = true;
+    for (const auto& [key, value] : members) {
+        out += first ? "\n  " : ",\n  ";
+        first = false;
+        out += Compact(nlohmann::json(key)) + ": " + value;
+    }
+    out += "\n}\n";
+    if (out.size() <= Preferences::kMaxFileBytes) return out;
+    // Too long to read back when laid out: all on one line, then (still too long) not at all.
+    nlohmann::json all = nlohmann::json::object();
+    for (const auto& [key, value] : members) all[key] = nlohmann::json::parse(value, nullptr, false);
+    out = Compact(all) + "\n";
+    return out.size() <= Preferences::kMaxFileBytes ? out : std::string();
 }
 
 }  // namespace
@@ -126,9 +170,15 @@ void Preferences::Open(const fs::path& file, DataFolder* folder) {
     } else {
         bool tooLong = false;
         if (auto text = ReadWholeFile(file, kMaxFileBytes, tooLong)) {
-            store = ParseStore(*text, why, unknown_);
+            std::string dropped;
+            store = ParseStore(*text, why, unknown_, dropped);
+            if (store && !dropped.empty())
+                Log::Write("Preferences file " + file.string() + ": left out the unknown member(s) " + dropped +
+                           ", nested too deeply or too large to keep");
+        } else if (tooLong) {
+            why = "longer than " + std::to_string(kMaxFileBytes) + " bytes";
         } else {
-            why = tooLong ? "longer than " + std::to_string(kMaxFileBytes) + " bytes" : "cannot be read";
+            why = status.type() == fs::file_type::regular ? "cannot be read" : "not a regular file";
         }
     }
     if (store) {
@@ -137,8 +187,13 @@ void Preferences::Open(const fs::path& file, DataFolder* folder) {
     }
 
     // Damaged: keep it aside so that the next save does not overwrite the last data silently,
-    // and never over an earlier damaged file.
+    // and never over an earlier damaged file. A copy that does not own the folder leaves it to
+    // the one that does.
     unknown_ = nlohmann::json::object();
+    if (folder_ && folder_->OwnedElsewhere()) {
+        Log::Write("Preferences file " + file.string() + " is damaged (" + why + "); starting with empty preferences");
+        return;
+    }
     fs::path aside = file;
     aside += ".bad";
     std::error_code renameEc;
@@ -220,9 +275,14 @@ bool Preferences::Flush() {
         Failed("no preferences file was opened");
         return false;
     }
+    std::string text = StoreText(values_, unknown_);
+    if (text.empty()) {
+        Failed("the preferences would be longer than " + std::to_string(kMaxFileBytes) + " bytes");
+        return false;
+    }
     if (folder_) {
         const std::uint64_t opened = opened_;
-        const std::string refused = folder_->Write(file_, StoreText(values_, unknown_), [this, opened](const std::string& error) {
+        const std::string refused = folder_->Write(file_, std::move(text), [this, opened](const std::string& error) {
             if (opened != opened_) return;  // a save of a store opened before
             if (error.empty()) {
                 lastError_.clear();
@@ -238,7 +298,7 @@ bool Preferences::Flush() {
         dirty_ = false;
         return true;
     }
-    const std::string error = WriteFileAtomic(file_, StoreText(values_, unknown_));
+    const std::string error = WriteFileAtomic(file_, text);
     if (!error.empty()) {
         Failed(error);
         return false;
