@@ -1,11 +1,15 @@
 #include "game/progress/SaveJsonFile.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 #if __has_include(<cxxabi.h>)
 #include <cxxabi.h>
@@ -122,22 +126,44 @@ std::optional<std::string> SaveJsonFile::ReadJsonFile(std::string_view fileName)
     if (!FileExists(path)) return std::nullopt;
     bool tooLong = false;
     std::optional<std::string> text = engine::E().data().Read(path, kMaxFileBytes, tooLong);
-    if (!text) ReportBadFile(fileName, tooLong ? "too long" : "unreadable");
+    if (!text) ReportBadFile(fileName, tooLong ? "too long" : "unreadable", tooLong ? "too long" : "cannot be read");
     return text;
 }
 
-void SaveJsonFile::ReportBadFile(std::string_view fileName, std::string_view content) {
-    const std::string path = JsonPath() + std::string(fileName);
-    if (FirstTime(path, "bad " + Fingerprint(content))) engine::Log::Write("存档文件损坏，已忽略：" + path);
+namespace {
+std::string& DamageNotice() {
+    static std::string notice;
+    return notice;
 }
+}  // namespace
 
-void SaveJsonFile::ReportMisfits(std::string_view fileName, std::string_view content,
-                                 const std::vector<std::string>& members) {
+std::string SaveJsonFile::TakeDamageNotice() { return std::exchange(DamageNotice(), std::string()); }
+
+void SaveJsonFile::ReportBadFile(std::string_view fileName, std::string_view content, std::string_view why) {
     const std::string path = JsonPath() + std::string(fileName);
-    if (!FirstTime(path, "misfit " + Fingerprint(content))) return;
-    std::string names;
-    for (const std::string& m : members) names += (names.empty() ? "" : ", ") + m;
-    engine::Log::Write("存档记录成员类型不符，按默认值读取：" + path + "（" + names + "）");
+    engine::DataFolder& data = engine::E().data();
+    // Kept aside, never over an earlier damaged file, by the copy of the game that owns the
+    // folder (another copy leaves the folder as it is).
+    std::string aside;
+    if (data.Owned()) {
+        data.Flush();
+        for (int n = 1; n <= 1000 && aside.empty(); ++n) {
+            std::string candidate = path + (n == 1 ? ".bad" : ".bad." + std::to_string(n));
+            struct stat st {};
+            if (::lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) aside = std::move(candidate);
+        }
+        std::error_code ec;
+        if (!aside.empty()) fs::rename(path, aside, ec);
+        if (ec) aside.clear();
+    }
+    if (!aside.empty()) {
+        Reported().erase(path);
+        engine::Log::Write("存档文件损坏（" + std::string(why) + "），已另存为 " + aside + "，本章从头开始：" + path);
+        DamageNotice() = "A damaged checkpoint was set aside: the chapter starts from its beginning";
+        return;
+    }
+    if (FirstTime(path, "bad " + Fingerprint(content)))
+        engine::Log::Write("存档文件损坏（" + std::string(why) + "），已忽略：" + path);
 }
 
 void SaveJsonFile::ReadGood(std::string_view fileName) { Reported().erase(JsonPath() + std::string(fileName)); }

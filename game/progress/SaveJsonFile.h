@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/data/CachedFile.h"
+#include "engine/data/JsonLimits.h"
 #include "engine/data/JsonRecord.h"
 
 namespace game {
@@ -46,10 +47,12 @@ public:
     }
 
     // The record in the file, or nothing when there is no such file. A file that is there but
-    // cannot be read or is not a record also gives nothing, with one log line naming it.
-    // So is a file longer than kMaxFileBytes, and one whose "x", "y" or "z" is a number that is
-    // not finite or outside the world. A member of the wrong type keeps its default, as always,
-    // and is logged once.
+    // is damaged also gives nothing: one that cannot be read, is longer than kMaxFileBytes or
+    // nested deeper than kMaxRecordDepth, is not a record, has a member of the wrong type, an
+    // "x", "y" or "z" that is not finite or outside the world, or the record of another chapter
+    // (a "type" that is not the file's name). A damaged file is set aside as NAME.bad (then
+    // .bad.2 ...) with one log line, so that the chapter starts from its beginning and nothing
+    // is lost, and TakeDamageNotice() has the line to show the player.
     template <class T>
     static std::optional<T> ReadJsonObject(std::string_view fileName) {
         std::optional<std::string> text = ReadJsonFile(fileName);
@@ -57,6 +60,11 @@ public:
         return RecordFromText<T>(fileName, *text);
     }
     static constexpr std::size_t kMaxFileBytes = 1 << 20;
+    static constexpr int kMaxRecordDepth = 16;
+
+    // The line for the player when a damaged checkpoint was set aside since the last call, once;
+    // empty otherwise.
+    static std::string TakeDamageNotice();
 
     // As ReadJsonObject, with the same answers and log lines, for readers that ask often (the
     // layout managers before every look-up): the file's text and the record read from it are kept
@@ -79,12 +87,14 @@ public:
         Entry& e = cache[path];
         switch (e.file.Refresh(path)) {
             case engine::CachedFile::State::Missing: return kNone;
-            case engine::CachedFile::State::Unreadable: ReportBadFile(fileName, "unreadable"); return kNone;
+            case engine::CachedFile::State::Unreadable:
+                ReportBadFile(fileName, "unreadable", "cannot be read, or too long");
+                return kNone;
             case engine::CachedFile::State::Read: break;
         }
         if (e.parsedVersion != e.file.version()) {
             if (e.file.text().size() > kMaxFileBytes) {
-                ReportBadFile(fileName, "too long");
+                ReportBadFile(fileName, "too long", "too long");
                 e.record.reset();
             } else {
                 e.record = RecordFromText<T>(fileName, e.file.text());
@@ -117,23 +127,38 @@ private:
     // The record in a checkpoint file's text, logging as ReadJsonObject describes.
     template <class T>
     static std::optional<T> RecordFromText(std::string_view fileName, const std::string& text) {
-        const nlohmann::json raw = nlohmann::json::parse(text, nullptr, false);
-        std::optional<T> record = engine::FromJson<T>(text);
-        if (!record || !CoordinatesInWorld(raw)) {
-            ReportBadFile(fileName, text);
+        std::string why;
+        const std::optional<nlohmann::json> raw = engine::ParseJsonWithin(text, &why, kMaxRecordDepth);
+        std::optional<T> record = raw ? engine::FromJsonValue<T>(*raw) : std::nullopt;
+        if (raw && !record) why = "not a JSON object";
+        if (record && !CoordinatesInWorld(*raw)) {
+            why = "a position outside the world";
+            record.reset();
+        }
+        if (record) {
+            if (std::vector<std::string> misfits = engine::MisfitMembers<T>(*raw); !misfits.empty()) {
+                why = "members of the wrong type:";
+                for (const std::string& m : misfits) why += " " + m;
+                record.reset();
+            }
+        }
+        if constexpr (requires(T t) { t.type->size(); }) {
+            const std::string_view stem = fileName.substr(0, fileName.rfind('.'));
+            if (record && record->type && *record->type != stem) {
+                why = "the record of " + *record->type;
+                record.reset();
+            }
+        }
+        if (!record) {
+            ReportBadFile(fileName, text, why);
             return std::nullopt;
         }
-        if (std::vector<std::string> misfits = engine::MisfitMembers<T>(raw); !misfits.empty())
-            ReportMisfits(fileName, text, misfits);
-        else
-            ReadGood(fileName);
+        ReadGood(fileName);
         return record;
     }
     static bool WriteText(std::string_view fileName, const std::function<std::string()>& serialize);
-    // Each logs once per file and content (again when the content changes).
-    static void ReportBadFile(std::string_view fileName, std::string_view content);
-    static void ReportMisfits(std::string_view fileName, std::string_view content,
-                              const std::vector<std::string>& members);
+    // Sets a damaged file aside; logs once per file and content (again when the content changes).
+    static void ReportBadFile(std::string_view fileName, std::string_view content, std::string_view why);
     static void ReadGood(std::string_view fileName);
     static bool CoordinatesInWorld(const nlohmann::json& raw);
     static std::optional<std::string> LoadAsset(std::string_view fileName);

@@ -172,13 +172,36 @@ TEST_F(JsonStore, OutOfWorldAndOversizedRecordsAreDamagedAndSaidOnce) {
     }
 }
 
-TEST_F(JsonStore, AMemberOfTheWrongTypeKeepsItsDefaultAndIsSaidOnce) {
-    WriteText(data / "LevelOne.json", R"({"type":"LevelOne","name":"NodeTwo","tag":"1","x":"abc","y":2.5,"z":0})");
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(SaveJsonFile::ReadJsonObject<GuanKaBean>("LevelOne.json"), Record("LevelOne", "NodeTwo", "1", 0, 2.5f, 0));
-    ASSERT_EQ(log.Lines().size(), 1u) << ::testing::PrintToString(log.Lines());
-    EXPECT_NE(log.Lines()[0].find(PathText("LevelOne.json")), std::string::npos) << log.Lines()[0];
-    EXPECT_NE(log.Lines()[0].find("x"), std::string::npos) << log.Lines()[0];
+// A record of the wrong type, chapter or shape is damaged: it is set aside as NAME.bad (never
+// over an earlier one), said once, the chapter starts from its beginning (no record) and the
+// player gets one line about it.
+TEST_F(JsonStore, ARecordOfTheWrongTypeChapterOrShapeIsSetAsideAndTheChapterStartsOver) {
+    const std::string damaged[] = {
+        R"({"type":"LevelOne","name":"NodeTwo","tag":"1","x":"56.0","y":2.5,"z":0})",  // a number as text
+        R"({"type":"LevelOne","name":7,"tag":"1","x":56,"y":2.5,"z":0})",
+        R"({"type":"LevelTwo","name":"NodeTwo","tag":"2","x":56,"y":2.5,"z":0})",       // another chapter's
+        "[1,2]",
+        std::string(40, '[') + std::string(40, ']'),  // nested past the record's depth
+    };
+    int n = 0;
+    for (const std::string& text : damaged) {
+        SCOPED_TRACE(text);
+        ++n;
+        WriteText(data / "LevelOne.json", text);
+        log.Clear();
+        (void)SaveJsonFile::TakeDamageNotice();
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(SaveJsonFile::ReadJsonObject<GuanKaBean>("LevelOne.json"), std::nullopt);
+        EXPECT_FALSE(fs::exists(data / "LevelOne.json"));
+        const fs::path aside = data / (n == 1 ? std::string("LevelOne.json.bad") : "LevelOne.json.bad." + std::to_string(n));
+        EXPECT_EQ(ReadText(aside), text);
+        ASSERT_EQ(log.Lines().size(), 1u) << ::testing::PrintToString(log.Lines());
+        EXPECT_NE(log.Lines()[0].find(PathText("LevelOne.json")), std::string::npos) << log.Lines()[0];
+        EXPECT_NE(SaveJsonFile::TakeDamageNotice().find("starts from its beginning"), std::string::npos);
+        EXPECT_EQ(SaveJsonFile::TakeDamageNotice(), "");  // once
+    }
+    // The chapter's own record still reads.
+    WriteText(data / "LevelOne.json", kNodeTwoText);
+    EXPECT_EQ(SaveJsonFile::ReadJsonObject<GuanKaBean>("LevelOne.json"), Record("LevelOne", "NodeTwo", "1", 56, 2.5f, 0));
 }
 
 TEST_F(JsonStore, ReadingAFileThatIsNotThereGivesNothingSilently) {
