@@ -1,10 +1,14 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "engine/core/Loader.h"
+#include "engine/data/JsonLimits.h"
 #include "engine/data/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/TouchControls.h"
@@ -39,10 +43,21 @@ Engine::Engine(const EngineConfig& config) : config_(config), instanceId_(NextIn
     if (!data_.SetRoot(dataDir)) {
         Log::Write("Cannot create the data folder " + dataDir.string());
         Log::Write("Playing without saving: nothing is written this run");
+    } else if (data_.OwnedElsewhere()) {
+        Log::Write("The game is already running on the data folder " + data_.RootText() +
+                   ": playing without saving until that copy stops");
     }
     prefs_.Open(data_.Root() / "preferences.store", &data_);
     PhysicsHooks hooks;
-    hooks.settings = [this] { return PhysicsSettingsFromProject(); };
+    // A damaged project.json fails the scene load that reads it first (see LoadSceneNow); the
+    // physics then keeps its defaults.
+    hooks.settings = [this] {
+        try {
+            return PhysicsSettingsFromProject();
+        } catch (const ContentError&) {
+            return PhysicsSettings{};
+        }
+    };
     hooks.runHook = [this](Behaviour* b, const char* name, const std::function<void()>& fn) { RunHook(b, name, fn); };
     physics_ = std::make_unique<Physics>(std::move(hooks));
     input_ = std::make_unique<Input>(*this);
@@ -69,7 +84,7 @@ void RegisterEngineTypes() {
 Engine::~Engine() {
     // Remove every object (surviving ones too) with their hooks, then the services.
     for (GameObject* r : std::vector<GameObject*>(roots_)) MarkDestroyed(r);
-    for (GameObject* r : std::vector<GameObject*>(roots_)) RemoveObject(r);
+    RemoveObjects(std::vector<GameObject*>(roots_));
     objects_.clear();
     for (auto& s : sequences_)
         if (s.h) s.h.destroy();
@@ -218,25 +233,33 @@ void Engine::DontDestroyOnLoad(GameObject* obj) {
     obj->dontDestroy_ = true;
 }
 
-void Engine::RemoveObject(GameObject* obj) {
-    // OnDestroy for the subtree, then unlink and free it.
+void Engine::RemoveObject(GameObject* obj) { RemoveObjects({obj}); }
+
+void Engine::RemoveObjects(const std::vector<GameObject*>& tops) {
+    // OnDestroy for every subtree, then unlink and free them all in one pass over the objects:
+    // a scene of many roots goes in time linear in its objects.
     std::vector<GameObject*> sub;
-    Walk(obj, [&](GameObject* o) { sub.push_back(o); });
+    for (GameObject* obj : tops) Walk(obj, [&](GameObject* o) { sub.push_back(o); });
     for (GameObject* o : sub)
         for (auto& c : o->components_) {
             Behaviour* b = c.get();
             CancelInvokes(b);
             RunHook(b, "OnDestroy", [b] { b->OnDestroy(); });
         }
-    if (obj->parent_) {
-        auto& sib = obj->parent_->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), obj), sib.end());
-        obj->parent_ = nullptr;
-    } else {
-        roots_.erase(std::remove(roots_.begin(), roots_.end(), obj), roots_.end());
+    std::unordered_set<GameObject*> gone(sub.begin(), sub.end());
+    std::unordered_set<GameObject*> goneRoots;
+    for (GameObject* obj : tops) {
+        if (obj->parent_) {
+            auto& sib = obj->parent_->children_;
+            sib.erase(std::remove(sib.begin(), sib.end(), obj), sib.end());
+            obj->parent_ = nullptr;
+        } else {
+            goneRoots.insert(obj);
+        }
     }
-    std::unordered_map<GameObject*, bool> gone;
-    for (GameObject* o : sub) gone[o] = true;
+    if (!goneRoots.empty())
+        roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [&](GameObject* r) { return goneRoots.count(r) > 0; }),
+                     roots_.end());
     // Components go first so their destructors still see their objects.
     for (GameObject* o : sub) o->components_.clear();
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
@@ -459,13 +482,20 @@ void Engine::UnloadScene() {
     for (GameObject* r : roots_)
         if (!r->dontDestroy_) gone.push_back(r);
     for (GameObject* r : gone) MarkDestroyed(r);
-    for (GameObject* r : gone) RemoveObject(r);
+    RemoveObjects(gone);
 }
 
 void Engine::LoadSceneNow(std::string_view name) {
     // The scene may read what was just saved: every pending write lands first.
     data_.Flush();
     data_.Poll();
+    // A copy that found its folder owned by another takes it over once that one has stopped
+    // (having flushed its saves), and carries on from what it left, never from its own memory.
+    if (data_.OwnedElsewhere() && data_.TryTakeOver()) {
+        Log::Write("The other copy of the game on " + data_.RootText() + " has stopped: saving again, from its progress");
+        prefs_.Open(prefs_.File(), &data_);
+    }
+    ProjectSettings();  // a damaged project.json is named before any scene file
     auto file = resources_.Resolve("scenes/" + std::string(name));
     if (!file) throw ContentError("no scene named \"" + std::string(name) + "\"");
     auto text = ReadWholeFile(*file);
@@ -773,7 +803,14 @@ void Engine::EndOfFrame() {
         reportRequested_ = false;
         if (reportWriter_) {
             std::string written = reportWriter_();
-            if (!written.empty()) lastReport_ = std::move(written);
+            if (!written.empty()) {
+                lastReport_ = std::move(written);
+                reportProblem_.clear();
+            } else {
+                reportProblem_ = !data_.Usable()      ? "Report not saved: the data folder cannot be used"
+                                 : data_.OwnedElsewhere() ? "Report not saved: the game is already running on this data folder"
+                                                          : "Report not saved: it could not be written (see the log)";
+            }
         }
     }
     if (prefs_.Dirty()) prefs_.Flush();
@@ -846,19 +883,65 @@ const Json* Engine::ContentJson(std::string_view name) {
     return &contentCache_.emplace(key, std::move(j)).first->second;
 }
 
+namespace {
+
+// What is wrong with content/project.json, naming the member, or empty when it is sound.
+std::string ProjectProblem(const Json& s) {
+    if (!s.is_object()) return "not a JSON object";
+    std::vector<std::string> layers{"Default"};
+    if (auto it = s.find("layers"); it != s.end()) {
+        if (!it->is_array() || it->size() > 32) return "\"layers\": must be a list of at most 32 layer names";
+        layers.clear();
+        for (size_t i = 0; i < it->size(); ++i) {
+            if (!(*it)[i].is_string() || (*it)[i].get_ref<const std::string&>().empty())
+                return "\"layers\" entry " + std::to_string(i) + ": must be a layer name";
+            layers.push_back((*it)[i].get<std::string>());
+        }
+    }
+    if (auto it = s.find("gravity"); it != s.end()) {
+        auto number = [](const Json& v) { return v.is_number() && std::abs(v.get<double>()) <= 1000; };
+        if (!it->is_array() || it->size() != 2 || !number((*it)[0]) || !number((*it)[1]))
+            return "\"gravity\": must be [x, y], each a number from -1000 to 1000";
+    }
+    if (auto it = s.find("ignoreCollisions"); it != s.end()) {
+        if (!it->is_array()) return "\"ignoreCollisions\": must be a list of [layer, layer] pairs";
+        for (size_t i = 0; i < it->size(); ++i) {
+            const Json& pair = (*it)[i];
+            const std::string where = "\"ignoreCollisions\" entry " + std::to_string(i);
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
+                return where + ": must be a pair of layer names";
+            for (const Json& name : pair)
+                if (name != "Default" && std::find(layers.begin(), layers.end(), name.get<std::string>()) == layers.end())
+                    return where + ": \"" + name.get<std::string>() + "\" is not one of the \"layers\"";
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 const Json& Engine::ProjectSettings() {
     if (!projectLoaded_) {
         projectLoaded_ = true;
         if (auto text = resources_.LoadText("project")) {
-            projectSettings_ = Json::parse(*text, nullptr, false);
-            if (projectSettings_.is_discarded()) {
-                Log::Write("content/project.json is not valid JSON; using default settings");
+            std::string why;
+            std::optional<Json> parsed = ParseJsonWithin(*text, &why, 16);
+            if (!parsed) {
+                projectProblem_ = "content/project.json: " + why;
+            } else {
+                projectSettings_ = std::move(*parsed);
+                if (std::string bad = ProjectProblem(projectSettings_); !bad.empty())
+                    projectProblem_ = "content/project.json: " + bad;
+            }
+            if (!projectProblem_.empty()) {
+                Log::Write(projectProblem_);
                 projectSettings_ = Json::object();
             }
         } else {
             projectSettings_ = Json::object();
         }
     }
+    if (!projectProblem_.empty()) throw ContentError(projectProblem_);
     return projectSettings_;
 }
 
@@ -866,7 +949,7 @@ PhysicsSettings Engine::PhysicsSettingsFromProject() {
     PhysicsSettings out;
     const Json& s = ProjectSettings();
     auto g = s.find("gravity");
-    if (g != s.end() && g->is_array() && g->size() == 2) out.gravity = {(*g)[0].get<float>(), (*g)[1].get<float>()};
+    if (g != s.end()) out.gravity = {(*g)[0].get<float>(), (*g)[1].get<float>()};  // checked at load
     auto it = s.find("ignoreCollisions");
     if (it != s.end() && it->is_array())
         for (auto& pair : *it) {
@@ -891,6 +974,7 @@ int Engine::LayerIndex(std::string_view name) {
 }
 
 std::string Engine::LayerName(int index) {
+    if (!projectProblem_.empty()) return index == 0 ? "Default" : std::to_string(index);
     const Json& s = ProjectSettings();
     auto it = s.find("layers");
     if (it != s.end() && it->is_array() && index >= 0 && index < static_cast<int>(it->size()) &&

@@ -124,6 +124,8 @@ public:
     bool reportRequested() const { return reportRequested_; }
     void SetReportWriter(std::function<std::string()> write) { reportWriter_ = std::move(write); }
     const std::string& lastReport() const { return lastReport_; }
+    // Why the last report asked for was not written, for the player ("" when it was).
+    const std::string& reportProblem() const { return reportProblem_; }
 
     // Runs just before a scene is built, with its name (hosts that keep a record of a session).
     void AddSceneLoadHook(std::function<void(const std::string&)> fn) { sceneLoadHooks_.push_back(std::move(fn)); }
@@ -204,6 +206,7 @@ private:
     void EndOfFrame();
     void DestroyNow(GameObject* obj);
     void RemoveObject(GameObject* obj);
+    void RemoveObjects(const std::vector<GameObject*>& tops);
     void RebuildOrder();
     void UnloadScene();
     void MarkDestroyed(GameObject* obj);
@@ -223,6 +226,7 @@ private:
     std::unordered_map<std::string, Json> contentCache_;
     Json projectSettings_;
     bool projectLoaded_ = false;
+    std::string projectProblem_;  // what is wrong with content/project.json, thrown at each use
     std::string sceneName_;
     std::string pendingScene_;
     bool hasPendingScene_ = false;
@@ -233,6 +237,7 @@ private:
     bool reportRequested_ = false;
     std::function<std::string()> reportWriter_;
     std::string lastReport_;
+    std::string reportProblem_;
     std::vector<std::function<void(const std::string&)>> sceneLoadHooks_;
     bool componentsDestroyed_ = false;  // a component was destroyed without its object
     uint64_t structureVersion_ = 1;

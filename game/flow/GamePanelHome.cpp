@@ -72,7 +72,8 @@ void GamePanelHome::Update() {
     if (in.GetKeyDown(engine::Key::F9)) ReportProblem();
     if (engine::Text* t = reportText.get()) {
         const std::string& last = engine().lastReport();
-        t->text = last.empty() ? "" : "Report saved: " + engine().data().RootText() + "/" + last;
+        const std::string& problem = engine().reportProblem();
+        t->text = !problem.empty() ? problem : last.empty() ? "" : "Report saved: " + engine().data().RootText() + "/" + last;
     }
 }
 

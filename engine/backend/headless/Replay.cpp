@@ -26,6 +26,10 @@ bool ParseLong(const std::string& s, long& out) {
 
 std::optional<Replay> Replay::Parse(const std::string& text, std::string* error) {
     Replay r;
+    if (text.size() > kMaxBytes) {
+        if (error) *error = "longer than " + std::to_string(kMaxBytes) + " bytes";
+        return std::nullopt;
+    }
     std::istringstream in(text);
     std::string line;
     int n = 0;
@@ -35,6 +39,7 @@ std::optional<Replay> Replay::Parse(const std::string& text, std::string* error)
     };
     while (std::getline(in, line)) {
         ++n;
+        if (line.size() > kMaxLineBytes) return fail("longer than " + std::to_string(kMaxLineBytes) + " characters");
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         std::istringstream ls(line);
         std::vector<std::string> w;
@@ -43,6 +48,7 @@ std::optional<Replay> Replay::Parse(const std::string& text, std::string* error)
         if (w[0] == "then") {
             if (w.size() != 2) return fail("expected: then SCENE");
             r.scenes_.push_back(w[1]);
+            r.sceneLines_.push_back(n);
             continue;
         }
         ReplayLine l;
@@ -81,10 +87,20 @@ std::optional<Replay> Replay::Parse(const std::string& text, std::string* error)
     return r;
 }
 
+std::string Replay::UnknownScene(const std::function<bool(const std::string&)>& exists) const {
+    for (size_t i = 0; i < scenes_.size(); ++i)
+        if (!exists(scenes_[i]))
+            return "line " + std::to_string(sceneLines_[i]) + ": no scene named \"" + scenes_[i] + "\"";
+    return {};
+}
+
 std::optional<Replay> Replay::Load(const std::string& file, std::string* error) {
-    auto text = ReadWholeFile(file);
+    bool tooLong = false;
+    auto text = ReadWholeFile(file, kMaxBytes, tooLong);
     if (!text) {
-        if (error) *error = "cannot read the replay file " + file;
+        if (error)
+            *error = tooLong ? file + ": longer than " + std::to_string(kMaxBytes) + " bytes"
+                             : "cannot read the replay file " + file;
         return std::nullopt;
     }
     auto r = Parse(*text, error);

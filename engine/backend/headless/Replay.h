@@ -7,6 +7,8 @@
 //                               run by then are dropped (replays of several scenes put end to end)
 // '#' starts a comment. The same format records a player's input.
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +32,9 @@ struct ReplayLine {
 class Replay {
 public:
     // Parses the text; on error returns nullopt with "line N: what is wrong" in error.
+    // A replay is at most kMaxBytes long, each line at most kMaxLineBytes.
+    static constexpr std::size_t kMaxBytes = 16u << 20;
+    static constexpr std::size_t kMaxLineBytes = 4096;
     static std::optional<Replay> Parse(const std::string& text, std::string* error);
     static std::optional<Replay> Load(const std::string& file, std::string* error);
     const std::vector<ReplayLine>& lines() const { return lines_; }
@@ -42,9 +47,14 @@ public:
 
     static std::string Format(const ReplayLine& l);
 
+    // "line N: no scene named \"X\"" for the first "then" line whose scene `exists` does not
+    // know, or empty when every one is known.
+    std::string UnknownScene(const std::function<bool(const std::string&)>& exists) const;
+
 private:
     std::vector<ReplayLine> lines_;     // sorted by part, then frame, stable
     std::vector<std::string> scenes_;   // the scene of each "then" line: part k + 1 starts with scenes_[k]
+    std::vector<int> sceneLines_;       // the line each of them stands on
     size_t next_ = 0;
     int part_ = 0;                      // the part being played
     long partStart_ = 0;                // the frame its frame 0 stands for

@@ -12,6 +12,7 @@
 #include "engine/backend/headless/Session.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Files.h"
+#include "engine/data/JsonLimits.h"
 #include "engine/data/Log.h"
 #include "engine/media/Media.h"
 #include "engine/physics/Physics.h"
@@ -88,8 +89,16 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
             }
             if (a == "--size") {
                 int w = 0, h = 0;
-                if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 160 || h < 90 || w > 8192 || h > 8192)
-                    return fail("--size takes WIDTHxHEIGHT, e.g. 960x540");
+                const char* begin = v.data();
+                const char* end = v.data() + v.size();
+                auto rw = std::from_chars(begin, end, w);
+                bool ok = rw.ec == std::errc() && rw.ptr != end && *rw.ptr == 'x';
+                if (ok) {
+                    auto rh = std::from_chars(rw.ptr + 1, end, h);
+                    ok = rh.ec == std::errc() && rh.ptr == end;
+                }
+                if (!ok || w < 160 || h < 90 || w > 8192 || h > 8192)
+                    return fail("--size takes WIDTHxHEIGHT, e.g. 960x540, not \"" + v + "\"");
                 o.width = w;
                 o.height = h;
             }
@@ -97,6 +106,8 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
             return fail("unknown option \"" + a + "\"");
         }
     }
+    if (!o.bundle.empty() && !o.dataDir.empty())
+        return fail("--bundle replays a report in a temporary folder of its own: leave out --data-dir");
     if (o.headless && !framesSet) o.frames = 600;
     return o;
 }
@@ -147,7 +158,7 @@ Json ObjectJson(GameObject* o) {
 }
 }  // namespace
 
-std::string DumpJson(Engine& e) {
+std::string DumpJson(Engine& e, bool ownFiles) {
     Json d;
     d["frame"] = e.time().frameCount;
     d["time"] = e.time().time;
@@ -163,9 +174,10 @@ std::string DumpJson(Engine& e) {
     d["prefs"] = prefs;
     Json files = Json::object();
     for (const std::string& f : e.data().List()) {
-        if (f == e.prefs().File().filename().string()) continue;
-        auto text = ReadWholeFile(e.data().Root() / f);
-        if (text) files[f] = *text;
+        if (f == e.prefs().File().filename().string() || (!ownFiles && !Session::SnapshotFile(f))) continue;
+        bool tooLong = false;
+        auto text = ReadWholeFile(e.data().Root() / f, kMaxDumpFileBytes, tooLong);
+        if (text) files[f] = std::move(*text);
     }
     d["files"] = files;
     Json objs = Json::array();
@@ -214,52 +226,89 @@ bool LoadReplayOption(const RunOptions& o, std::optional<Replay>& replay) {
     return replay.has_value();
 }
 
+bool ReplayScenesKnown(const Engine& e, const RunOptions& o, const std::optional<Replay>& replay) {
+    if (!replay) return true;
+    const std::string unknown = replay->UnknownScene([&](const std::string& s) { return e.SceneExists(s); });
+    if (!unknown.empty()) std::cerr << "bad replay: " << o.replay << ": " << unknown << "\n";
+    return unknown.empty();
+}
+
 namespace {
+
+// The temporary folder a report replays in: made new (never one that is there already) and
+// removed with everything in it however the replay ends.
+class TempDataFolder {
+public:
+    TempDataFolder() {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "trapline-report-XXXXXX").string();
+        if (ec) pattern = "/tmp/trapline-report-XXXXXX";
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TempDataFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    TempDataFolder(const TempDataFolder&) = delete;
+    TempDataFolder& operator=(const TempDataFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 // --bundle: replays a problem report and compares the dump it arrives at with the report's.
 int RunBundle(const RunOptions& o) {
-    std::optional<std::string> text = ReadWholeFile(o.bundle);
-    Json bundle = text ? Json::parse(*text, nullptr, false) : Json();
-    if (!text || bundle.is_discarded()) {
-        std::cerr << "cannot read the report " << o.bundle << "\n";
+    bool tooLong = false;
+    std::optional<std::string> text = ReadWholeFile(o.bundle, kMaxReportBytes, tooLong);
+    if (!text) {
+        std::cerr << "cannot read the report " << o.bundle
+                  << (tooLong ? ": longer than " + std::to_string(kMaxReportBytes) + " bytes" : std::string()) << "\n";
+        return 2;
+    }
+    std::string why;
+    std::optional<Json> bundle = ParseJsonWithin(*text, &why);
+    text.reset();
+    if (!bundle) {
+        std::cerr << "cannot read the report " << o.bundle << ": " << why << "\n";
+        return 2;
+    }
+    if (std::string bad = CheckBundle(*bundle); !bad.empty()) {
+        std::cerr << "cannot replay the report " << o.bundle << ": " << bad << "\n";
+        return 2;
+    }
+    TempDataFolder temp;
+    if (temp.Path().empty()) {
+        std::cerr << "cannot make a temporary folder to replay the report in\n";
         return 2;
     }
     RunOptions run = o;
-    std::filesystem::path temp;
-    if (run.dataDir.empty()) {
-        temp = std::filesystem::temp_directory_path() /
-               ("trapline-report-" + std::to_string(static_cast<unsigned long>(::getpid())));
-        std::error_code ec;
-        std::filesystem::remove_all(temp, ec);
-        run.dataDir = temp.string();
-    }
+    run.dataDir = temp.Path().string();
     int code = 0;
-    {
+    try {
         Engine engine(ConfigFor(run, true));
         std::string err;
-        if (!ReplayBundle(engine, bundle, &err)) {
+        if (!ReplayBundle(engine, *bundle, &err)) {
             std::cerr << "cannot replay the report: " << err << "\n";
-            code = 2;
-        } else {
-            const Json dump = Session::DumpWithoutOwnFiles(engine);
-            if (!o.dump.empty()) {
-                std::string werr = WriteFileAtomic(o.dump, DumpJson(engine));
-                if (!werr.empty()) {
-                    std::cerr << "cannot write the dump " << o.dump << ": " << werr << "\n";
-                    code = 1;
-                }
-            }
-            if (dump == bundle.value("dump", Json())) {
-                std::cout << "trapline: the report replays to the same dump\n";
-            } else {
-                std::cout << "trapline: the report replays to a different dump\n";
-                if (code == 0) code = 3;
+            return 2;
+        }
+        const Json dump = Session::DumpWithoutOwnFiles(engine);
+        if (!o.dump.empty()) {
+            std::string werr = WriteFileAtomic(o.dump, DumpJson(engine));
+            if (!werr.empty()) {
+                std::cerr << "cannot write the dump " << o.dump << ": " << werr << "\n";
+                code = 1;
             }
         }
-    }
-    if (!temp.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(temp, ec);
+        if (dump == bundle->value("dump", Json())) {
+            std::cout << "trapline: the report replays to the same dump\n";
+        } else {
+            std::cout << "trapline: the report replays to a different dump\n";
+            if (code == 0) code = 3;
+        }
+    } catch (const std::exception& ex) {
+        std::cerr << "cannot replay the report: " << ex.what() << "\n";
+        return 2;
     }
     return code;
 }
@@ -283,6 +332,7 @@ int RunHeadless(const RunOptions& o) {
     std::optional<Replay> replay;
     if (!LoadReplayOption(o, replay)) return 2;
     Engine engine(ConfigFor(o, true));
+    if (!ReplayScenesKnown(engine, o, replay)) return 2;
     // A report asked for in a headless run is written too (without a screenshot).
     Session session(engine);
     engine.SetReportWriter([&] { return session.Write(session.Bundle(TRAPLINE_VERSION)); });

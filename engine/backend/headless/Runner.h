@@ -2,11 +2,12 @@
 //   trapline --headless [--scene NAME] [--frames N] [--dt SECONDS] [--seed N]
 //            [--data-dir DIR] [--replay FILE] [--log FILE] [--dump FILE] [--bundle FILE]
 // --bundle replays a problem report (engine/backend/headless/Session.h) from its scene load, in a
-// fresh data folder (a temporary one unless --data-dir names one), and says whether it arrives at
-// the report's dump.
+// temporary data folder of its own (never a player's: --data-dir is refused with it), and says
+// whether it arrives at the report's dump.
 // The windowed game takes --scene, --data-dir, --replay, --log, --frames, and also
 // --record FILE, --screenshot FILE, --fullscreen, --size WxH.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,13 +41,20 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
 std::string UsageText();
 
 // Writes the state of the engine as JSON: frame, time, scene, timeScale, prefs, files, objects.
-std::string DumpJson(Engine& e);
+// Without ownFiles only the game's data files (Session::SnapshotFile) are read: its files about
+// itself (log, reports) and stray ones are left out. A data file longer than kMaxDumpFileBytes
+// is left out too.
+inline constexpr std::size_t kMaxDumpFileBytes = 1u << 20;
+std::string DumpJson(Engine& e, bool ownFiles = true);
 
 // The engine settings the options ask for (data folder, seed, where the executable lives).
 EngineConfig ConfigFor(const RunOptions& o, bool headless);
 // Loads --replay when one is given. Returns false, having said why on stderr, when it cannot be
 // read or holds a bad line (the caller exits with code 2).
 bool LoadReplayOption(const RunOptions& o, std::optional<Replay>& replay);
+// False, having said on stderr which line names a scene there is not, for a replay whose "then"
+// lines name an unknown scene (the caller exits with code 2).
+bool ReplayScenesKnown(const Engine& e, const RunOptions& o, const std::optional<Replay>& replay);
 
 // Why the file an output option names (--dump, --record, --screenshot) cannot be written:
 // its folder is missing, is not a folder or is not writable, or the name is a folder. Empty

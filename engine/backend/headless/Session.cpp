@@ -1,5 +1,7 @@
 #include "engine/backend/headless/Session.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <variant>
@@ -17,7 +19,6 @@ namespace engine {
 namespace {
 
 constexpr size_t kLogLinesKept = 5000;  // the newest lines since the load
-constexpr int kMostReports = 999;
 
 std::map<const Engine*, Session*>& Sessions() {
     static std::map<const Engine*, Session*> all;
@@ -81,13 +82,18 @@ Session* Session::Of(const Engine& e) {
     return it == Sessions().end() ? nullptr : it->second;
 }
 
+bool Session::SnapshotFile(const std::string& name) {
+    if (OwnFile(name) || IsTemporaryName(name) || name == DataFolder::kLockName) return false;
+    return name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0;
+}
+
 bool Session::OwnFile(const std::string& name) {
     return name == "trapline.log" || (name.rfind("report-", 0) == 0 && name.size() > 12 &&
                                       name.compare(name.size() - 5, 5, ".json") == 0);
 }
 
 Json Session::DumpWithoutOwnFiles(Engine& e) {
-    Json d = Json::parse(DumpJson(e));
+    Json d = Json::parse(DumpJson(e, false));
     Json& files = d["files"];
     for (auto it = files.begin(); it != files.end();) {
         if (OwnFile(it.key()))
@@ -105,9 +111,16 @@ void Session::SceneLoading(const std::string& name) {
     lines_.clear();
     log_.clear();
     Json files = Json::object();
+    const std::string store = e_.prefs().File().filename().string();
     for (const std::string& f : e_.data().List()) {
-        if (f == e_.prefs().File().filename().string() || OwnFile(f)) continue;
-        if (auto text = ReadWholeFile(e_.data().Root() / f)) files[f] = *text;
+        if (f == store || !SnapshotFile(f)) continue;
+        if (files.size() >= kMaxSnapshotFiles) {
+            Log::Write("problem report: more than " + std::to_string(kMaxSnapshotFiles) +
+                       " data files; the rest are left out of its snapshot");
+            break;
+        }
+        bool tooLong = false;
+        if (auto text = e_.data().Read(e_.data().Root() / f, kMaxSnapshotFileBytes, tooLong)) files[f] = std::move(*text);
     }
     const Vec2 g = e_.physics().gravity();
     start_ = {{"clock", ClockJson(e_.time())},
@@ -155,12 +168,25 @@ Json Session::Bundle(const std::string& version, const std::string& screenshotPn
 }
 
 std::string Session::Write(const Json& bundle) const {
+    DataFolder& data = e_.data();
+    if (!data.Owned()) {
+        Log::Write(std::string("problem report not written: ") +
+                   (data.Usable() ? "the game is already running on the data folder, which this copy does not save to"
+                                  : "there is no usable data folder"));
+        return "";
+    }
+    // The numbers taken, from the names alone: no earlier report is read.
+    std::vector<bool> taken(kMostReports + 1, false);
+    for (const std::string& f : data.List()) {
+        int n = 0;
+        if (f.size() == 15 && std::sscanf(f.c_str(), "report-%3d.json", &n) == 1 && n >= 1 && n <= kMostReports)
+            taken[static_cast<size_t>(n)] = true;
+    }
     for (int n = 1; n <= kMostReports; ++n) {
+        if (taken[static_cast<size_t>(n)]) continue;
         char name[32];
         std::snprintf(name, sizeof name, "report-%03d.json", n);
-        const std::filesystem::path path = e_.data().Root() / name;
-        if (std::filesystem::exists(path)) continue;
-        std::string err = WriteFileAtomic(path, bundle.dump(1, ' ', false, Json::error_handler_t::replace));
+        std::string err = data.WriteNow(data.Root() / name, bundle.dump(1, ' ', false, Json::error_handler_t::replace));
         if (!err.empty()) {
             Log::Write("problem report not written: " + err);
             return "";
@@ -171,24 +197,108 @@ std::string Session::Write(const Json& bundle) const {
     return "";
 }
 
+namespace {
+
+bool Finite(const Json& j) { return j.is_number() && std::isfinite(j.get<double>()); }
+bool InRange(const Json& j, double lo, double hi) { return Finite(j) && j.get<double>() >= lo && j.get<double>() <= hi; }
+bool WholeInRange(const Json& j, long long lo, long long hi) {
+    if (j.is_number_unsigned()) {
+        const unsigned long long v = j.get<unsigned long long>();
+        return v <= static_cast<unsigned long long>(hi) && (lo <= 0 || v >= static_cast<unsigned long long>(lo));
+    }
+    return j.is_number_integer() && j.get<long long>() >= lo && j.get<long long>() <= hi;
+}
+
+}  // namespace
+
+std::string CheckBundle(const Json& b) {
+    if (!b.is_object()) return "the report is not a JSON object";
+    auto member = [&](const char* name) -> const Json* {
+        auto it = b.find(name);
+        return it == b.end() ? nullptr : &*it;
+    };
+    const Json* report = member("report");
+    if (!report || !WholeInRange(*report, 1, 1)) return "\"report\": not a problem report (must be 1)";
+    const Json* scene = member("scene");
+    if (!scene || !scene->is_string() || scene->get_ref<const std::string&>().size() > 256)
+        return "\"scene\": must be the name of a scene";
+    if (const Json* replay = member("replay");
+        replay && (!replay->is_string() || replay->get_ref<const std::string&>().size() > Replay::kMaxBytes))
+        return "\"replay\": must be replay text of at most " + std::to_string(Replay::kMaxBytes) + " bytes";
+    if (const Json* dts = member("dts")) {
+        if (!dts->is_array()) return "\"dts\": must be a list of [seconds, frames]";
+        long long total = 0;
+        for (size_t i = 0; i < dts->size(); ++i) {
+            const Json& run = (*dts)[i];
+            const std::string where = "\"dts\" entry " + std::to_string(i);
+            if (!run.is_array() || run.size() != 2) return where + ": must be [seconds, frames]";
+            if (!InRange(run[0], 0, 1)) return where + ": the frame length must be seconds from 0 to 1";
+            if (!WholeInRange(run[1], 1, Session::kMaxReportFrames)) return where + ": the frame count is out of range";
+            total += run[1].get<long long>();
+            if (total > Session::kMaxReportFrames)
+                return "\"dts\": more than " + std::to_string(Session::kMaxReportFrames) + " frames";
+        }
+    }
+    const Json* start = member("start");
+    if (!start) return {};
+    if (!start->is_object()) return "\"start\": must be an object";
+    if (auto it = start->find("clock"); it != start->end()) {
+        if (!it->is_object()) return "\"start.clock\": must be an object";
+        struct Range {
+            const char* name;
+            double lo, hi;
+        };
+        static const Range ranges[] = {{"timeScale", 0, 100},     {"deltaTime", 0, 100},    {"unscaledDeltaTime", 0, 1},
+                                       {"time", 0, 1e9},          {"unscaledTime", 0, 1e9}, {"fixedTime", 0, 1e9},
+                                       {"accumulator", 0, 1}};
+        for (const Range& r : ranges)
+            if (auto m = it->find(r.name); m != it->end() && !InRange(*m, r.lo, r.hi))
+                return std::string("\"start.clock.") + r.name + "\": must be a number from " + std::to_string(r.lo) +
+                       " to " + std::to_string(r.hi);
+        if (auto m = it->find("frameCount"); m != it->end() && !WholeInRange(*m, 0, 1000000000000LL))
+            return "\"start.clock.frameCount\": must be a whole number from 0 to 10^12";
+    }
+    if (auto it = start->find("random"); it != start->end() && (!it->is_string() || it->get_ref<const std::string&>().size() > 20000))
+        return "\"start.random\": must be the random generator's state";
+    if (auto it = start->find("gravity"); it != start->end()) {
+        if (!it->is_array() || it->size() != 2 || !InRange((*it)[0], -1000, 1000) || !InRange((*it)[1], -1000, 1000))
+            return "\"start.gravity\": must be [x, y] with each from -1000 to 1000";
+    }
+    if (auto it = start->find("prefs"); it != start->end()) {
+        if (!it->is_object()) return "\"start.prefs\": must be an object";
+        for (auto& [k, v] : it->items())
+            if (!(v.is_string() || WholeInRange(v, INT32_MIN, INT32_MAX)))
+                return "\"start.prefs." + k + "\": must be a whole number in int range or a string";
+    }
+    if (auto it = start->find("files"); it != start->end()) {
+        if (!it->is_object()) return "\"start.files\": must be an object";
+        if (it->size() > Session::kMaxSnapshotFiles)
+            return "\"start.files\": more than " + std::to_string(Session::kMaxSnapshotFiles) + " files";
+        for (auto& [name, text] : it->items()) {
+            if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+                name == "." || name == ".." || name.find('\0') != std::string::npos)
+                return "\"start.files\": bad file name \"" + name + "\"";
+            if (!text.is_string() || text.get_ref<const std::string&>().size() > Session::kMaxSnapshotFileBytes)
+                return "\"start.files." + name + "\": must be the file's text, at most " +
+                       std::to_string(Session::kMaxSnapshotFileBytes) + " bytes";
+        }
+    }
+    return {};
+}
+
 bool ReplayBundle(Engine& e, const Json& bundle, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
     };
-    if (!bundle.is_object() || bundle.value("report", 0) != 1) return fail("not a problem report");
+    if (std::string bad = CheckBundle(bundle); !bad.empty()) return fail(bad);
     const Json start = bundle.value("start", Json::object());
     const std::string scene = bundle.value("scene", std::string());
     if (!e.SceneExists(scene)) return fail("no scene named \"" + scene + "\"");
     std::string replayError;
     std::optional<Replay> replay = Replay::Parse(bundle.value("replay", std::string()), &replayError);
     if (!replay) return fail("bad replay: " + replayError);
-    std::vector<float> dts;
     const Json runs = bundle.value("dts", Json::array());
-    for (const Json& run : runs) {
-        if (!run.is_array() || run.size() != 2) return fail("bad frame lengths");
-        dts.insert(dts.end(), run[1].get<size_t>(), run[0].get<float>());
-    }
 
     // The data folder and the store as they were at the load.
     for (const std::string& f : e.data().List())
@@ -221,9 +331,13 @@ bool ReplayBundle(Engine& e, const Json& bundle, std::string* error) {
     } catch (const std::exception& ex) {
         return fail(std::string("cannot load the scene: ") + ex.what());
     }
-    for (size_t f = 0; f < dts.size(); ++f) {
-        replay->Apply(e, static_cast<long>(f));
-        e.Frame(dts[f]);
+    long f = 0;
+    for (const Json& run : runs) {
+        const float dt = run[0].get<float>();
+        for (long n = run[1].get<long>(); n > 0; --n, ++f) {
+            replay->Apply(e, f);
+            e.Frame(dt);
+        }
     }
     return true;
 }

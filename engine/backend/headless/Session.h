@@ -12,8 +12,11 @@
 //   "log": [lines since the load], "dump": the headless dump (DESIGN section 4), "screenshot":
 //   a base64 PNG or null.
 // Files the game keeps about itself (its log, earlier reports) are left out of "files" and of the
-// dump, so a replay made elsewhere compares equal.
+// dump, so a replay made elsewhere compares equal. "files" holds only the game's own data files
+// (NAME.json, each within kMaxSnapshotFileBytes, at most kMaxSnapshotFiles): whatever else lies
+// in the folder is not read.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,8 +26,21 @@ namespace engine {
 
 class Engine;
 
+// The longest report --bundle reads.
+inline constexpr std::size_t kMaxReportBytes = 64u << 20;
+
 class Session {
 public:
+    static constexpr std::size_t kMaxSnapshotFileBytes = 1u << 20;
+    static constexpr std::size_t kMaxSnapshotFiles = 64;
+    static constexpr int kMostReports = 999;
+    // The longest run a report replays (about nine hours at 60 frames a second).
+    static constexpr long kMaxReportFrames = 2000000;
+
+    // Whether a data file belongs in the snapshot of a scene load: a data file of the game
+    // (NAME.json) that is neither the store, nor its own business, nor set aside.
+    static bool SnapshotFile(const std::string& name);
+
     // Starts keeping a record of `e`'s scenes; lives as long as the engine runs frames.
     explicit Session(Engine& e);
     ~Session();
@@ -46,7 +62,7 @@ public:
 
     // Whether a data file is the game's own business rather than the player's (log, reports).
     static bool OwnFile(const std::string& name);
-    // DumpJson without the game's own files.
+    // DumpJson with only the game's data files (SnapshotFile).
     static Json DumpWithoutOwnFiles(Engine& e);
 
 private:
@@ -62,6 +78,10 @@ private:
     int logSink_ = -1;
     bool alive_ = true;
 };
+
+// "MEMBER: what is wrong" for the first member of a bundle that ReplayBundle cannot take (of the
+// wrong type, out of range, too large), or empty when it can replay it.
+std::string CheckBundle(const Json& bundle);
 
 // Replays a bundle on `e` (a fresh engine whose data folder is empty or may be overwritten): puts
 // back the preferences, files, clock and random state, loads the scene and runs its frames with

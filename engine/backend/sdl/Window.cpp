@@ -98,6 +98,7 @@ int RunWindowed(const RunOptions& o) {
     if (!LoadReplayOption(o, replay)) return 2;
 
     Engine engine(ConfigFor(o, false));
+    if (!ReplayScenesKnown(engine, o, replay)) return 2;
     Session session(engine);  // from the first scene on: what a problem report replays
     // The log goes to the terminal and to a file: the one asked for, else one in the data folder
     // (none when the data folder cannot be used: nothing is written outside it).
@@ -219,7 +220,8 @@ int RunWindowed(const RunOptions& o) {
             screenshotFailed = true;
         }
     };
-    SavingNotice notice(!engine.data().Usable());
+    SavingNotice notice(!engine.data().Owned(), engine.data().OwnedElsewhere() ? SavingNotice::kAlreadyRunningText
+                                                                                : SavingNotice::kText);
 
     bool wasActive = true;
     long drawn = 0, loops = 0;
