@@ -126,6 +126,9 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
         }
     } else {
         if (name.empty()) ctx.Fail("an object needs a \"name\"");
+        if (ctx.created.size() >= LoadContext::kMaxObjects)
+            ctx.Fail("more than " + std::to_string(LoadContext::kMaxObjects) + " objects in one load" +
+                     (ctx.openFiles.empty() ? std::string() : " (started from " + ctx.openFiles.front() + ")"));
         obj = ctx.engine.CreateObject(name, parent);
         obj->source = doc;
         obj->sourceNode = &node;
@@ -178,6 +181,11 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
     if (node.contains("components")) {
         const Json& cs = node["components"];
         if (!cs.is_array()) ctx.Fail("\"components\" must be a list");
+        if (cs.size() > LoadContext::kMaxComponentsPerObject)
+            ctx.Fail("more than " + std::to_string(LoadContext::kMaxComponentsPerObject) + " components on one object");
+        ctx.components += cs.size();
+        if (ctx.components > LoadContext::kMaxComponents)
+            ctx.Fail("more than " + std::to_string(LoadContext::kMaxComponents) + " components in one load");
         size_t before = obj->components().size();
         for (const Json& c : cs) ApplyComponent(obj, c, ctx);
         for (size_t i = before; i < obj->components().size(); ++i)

@@ -30,6 +30,11 @@ public:
     std::vector<std::string> openFiles;       // files whose templates are being read (outermost first)
     int depth = 0;                            // children levels below the load's first object
     static constexpr int kMaxDepth = 64;
+    // Far above what any scene or panel of the game holds; past them a load is refused.
+    static constexpr size_t kMaxObjects = 20000;              // objects one load makes
+    static constexpr size_t kMaxComponentsPerObject = 64;
+    static constexpr size_t kMaxComponents = 60000;           // components one load makes
+    size_t components = 0;
 
     // Resolves "A/B/C" against this load's roots first, then the scene.
     GameObject* ResolvePath(std::string_view path) const;

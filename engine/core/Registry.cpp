@@ -38,6 +38,15 @@ float Num(const Json& j) {
 }  // namespace
 
 void Read(const Json& j, float& v, LoadContext&) { v = Num(j); }
+std::string RangeText(float lo, float hi) {
+    auto text = [](float x) {
+        std::string t = std::to_string(x);
+        while (t.size() > 1 && t.back() == '0') t.pop_back();
+        if (!t.empty() && t.back() == '.') t.pop_back();
+        return t;
+    };
+    return "must be a number from " + text(lo) + " to " + text(hi);
+}
 void Read(const Json& j, int& v, LoadContext&) {
     if (!j.is_number_integer()) throw std::runtime_error("expected a whole number");
     v = j.get<int>();

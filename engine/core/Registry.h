@@ -67,6 +67,8 @@ void Read(const Json& j, SpriteRef& v, LoadContext&);
 void Read(const Json& j, LayerMask& v, LoadContext&);
 void Read(const Json& j, EventList& v, LoadContext&);
 void Read(const Json& j, Ref<GameObject>& v, LoadContext&);
+// "must be a number from LO to HI".
+std::string RangeText(float lo, float hi);
 void DeferComponent(const Json& j, LoadContext& ctx, const std::type_info& type,
                     std::function<bool(GameObject*)> assign);
 // A reference to a component: the object at the path, then its component of type T.
@@ -122,6 +124,21 @@ public:
             return fields::ObjectOf(static_cast<T&>(b).*member);
         };
         d_.fields.push_back(std::move(f));
+        return *this;
+    }
+    // A scene-set number that must lie in [lo, hi] (physics numbers the physics library would
+    // fail on otherwise); one outside is a load error naming the file, the entry and the field.
+    template <class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& FieldIn(const char* name, float C::*member, float lo, float hi) {
+        Field(name, member);
+        FieldDesc& f = d_.fields.back();
+        f.set = [member, lo, hi](Behaviour& b, const Json& j, LoadContext& ctx) {
+            float v = 0;
+            fields::Read(j, v, ctx);
+            if (!(v >= lo && v <= hi)) throw std::runtime_error(fields::RangeText(lo, hi));
+            static_cast<T&>(b).*member = v;
+        };
         return *this;
     }
     // An operation callable by name (delayed calls, event lists).

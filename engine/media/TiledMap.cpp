@@ -139,6 +139,8 @@ void TiledMap::Expand(GameObject& self, LoadContext& ctx) {
             if (col->strips != "top" && col->strips != "bottom" && col->strips != "none")
                 ctx.Fail("\"strips\" is \"top\", \"bottom\" or \"none\"");
             col->stripFriction = PropertyOr<float>(layer, "friction", 0.4f, ctx);
+            if (!(col->stripFriction >= 0.f && col->stripFriction <= 100.f))
+                ctx.Fail("property \"friction\": " + fields::RangeText(0.f, 100.f));
             child->Attach(std::move(col));
         }
     }

@@ -163,12 +163,20 @@ bool Collider2D::Bounds(Vec2& mn, Vec2& mx) const {
 
 bool Collider2D::IsTouchingLayers(LayerMask mask) { return engine().physics().IsTouchingLayers(this, mask); }
 
+namespace {
+// What the physics library takes: friction and density are never negative (a negative friction
+// mixes into a NaN), and nothing is beyond reason.
+constexpr float kMaxFriction = 100.f;
+constexpr float kMaxDensity = 1e6f;
+constexpr float kMaxWorldSize = 1e5f;
+}  // namespace
+
 void BoxCollider2D::Describe(TypeBuilder<BoxCollider2D>& b) {
     b.Field("size", &BoxCollider2D::size)
         .Field("offset", &BoxCollider2D::offset)
         .Field("isTrigger", &BoxCollider2D::isTrigger)
-        .Field("friction", &BoxCollider2D::friction)
-        .Field("density", &BoxCollider2D::density);
+        .FieldIn("friction", &BoxCollider2D::friction, 0.f, kMaxFriction)
+        .FieldIn("density", &BoxCollider2D::density, 0.f, kMaxDensity);
 }
 
 void BoxCollider2D::AddShapes(b2Body* body, const Affine& m) {
@@ -191,8 +199,8 @@ void CircleCollider2D::Describe(TypeBuilder<CircleCollider2D>& b) {
     b.Field("radius", &CircleCollider2D::radius)
         .Field("offset", &CircleCollider2D::offset)
         .Field("isTrigger", &CircleCollider2D::isTrigger)
-        .Field("friction", &CircleCollider2D::friction)
-        .Field("density", &CircleCollider2D::density);
+        .FieldIn("friction", &CircleCollider2D::friction, 0.f, kMaxFriction)
+        .FieldIn("density", &CircleCollider2D::density, 0.f, kMaxDensity);
 }
 
 void CircleCollider2D::AddShapes(b2Body* body, const Affine& m) {
@@ -208,7 +216,7 @@ void PolygonCollider2D::Describe(TypeBuilder<PolygonCollider2D>& b) {
     b.Field("points", &PolygonCollider2D::points)
         .Field("offset", &PolygonCollider2D::offset)
         .Field("isTrigger", &PolygonCollider2D::isTrigger)
-        .Field("friction", &PolygonCollider2D::friction);
+        .FieldIn("friction", &PolygonCollider2D::friction, 0.f, kMaxFriction);
 }
 
 void PolygonCollider2D::AddShapes(b2Body* body, const Affine& m) {
@@ -229,7 +237,7 @@ void EdgeCollider2D::Describe(TypeBuilder<EdgeCollider2D>& b) {
         .Field("loop", &EdgeCollider2D::loop)
         .Field("offset", &EdgeCollider2D::offset)
         .Field("isTrigger", &EdgeCollider2D::isTrigger)
-        .Field("friction", &EdgeCollider2D::friction);
+        .FieldIn("friction", &EdgeCollider2D::friction, 0.f, kMaxFriction);
 }
 
 void EdgeCollider2D::AddShapes(b2Body* body, const Affine& m) {
@@ -254,11 +262,11 @@ void EdgeCollider2D::AddShapes(b2Body* body, const Affine& m) {
 
 void TilemapCollider2D::Describe(TypeBuilder<TilemapCollider2D>& b) {
     b.Field("isTrigger", &TilemapCollider2D::isTrigger)
-        .Field("friction", &TilemapCollider2D::friction)
+        .FieldIn("friction", &TilemapCollider2D::friction, 0.f, kMaxFriction)
         .Field("strips", &TilemapCollider2D::strips)
-        .Field("stripFriction", &TilemapCollider2D::stripFriction)
-        .Field("stripInset", &TilemapCollider2D::stripInset)
-        .Field("stripLift", &TilemapCollider2D::stripLift);
+        .FieldIn("stripFriction", &TilemapCollider2D::stripFriction, 0.f, kMaxFriction)
+        .FieldIn("stripInset", &TilemapCollider2D::stripInset, 0.f, kMaxWorldSize)
+        .FieldIn("stripLift", &TilemapCollider2D::stripLift, -kMaxWorldSize, kMaxWorldSize);
 }
 
 void TilemapCollider2D::AddShapes(b2Body* body, const Affine& m) {

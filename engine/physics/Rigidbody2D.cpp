@@ -11,10 +11,10 @@ using namespace physics_detail;
 
 void Rigidbody2D::Describe(TypeBuilder<Rigidbody2D>& b) {
     b.Field("bodyType", &Rigidbody2D::bodyTypeName)
-        .Field("gravityScale", &Rigidbody2D::gravityScaleField)
-        .Field("mass", &Rigidbody2D::mass)
+        .FieldIn("gravityScale", &Rigidbody2D::gravityScaleField, -1000.f, 1000.f)
+        .FieldIn("mass", &Rigidbody2D::mass, 0.f, 1e6f)
         .Field("freezeRotation", &Rigidbody2D::freezeRotationField)
-        .Field("linearDrag", &Rigidbody2D::linearDrag);
+        .FieldIn("linearDrag", &Rigidbody2D::linearDrag, 0.f, 1e6f);
 }
 
 Rigidbody2D::~Rigidbody2D() {

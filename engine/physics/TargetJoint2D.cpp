@@ -9,9 +9,9 @@ namespace engine {
 void TargetJoint2D::Describe(TypeBuilder<TargetJoint2D>& b) {
     b.Field("target", &TargetJoint2D::target)
         .Field("autoTarget", &TargetJoint2D::autoTarget)
-        .Field("maxForce", &TargetJoint2D::maxForce)
-        .Field("frequency", &TargetJoint2D::frequency)
-        .Field("dampingRatio", &TargetJoint2D::dampingRatio);
+        .FieldIn("maxForce", &TargetJoint2D::maxForce, 0.f, 1e9f)
+        .FieldIn("frequency", &TargetJoint2D::frequency, 0.f, 1000.f)
+        .FieldIn("dampingRatio", &TargetJoint2D::dampingRatio, 0.f, 100.f);
 }
 
 TargetJoint2D::~TargetJoint2D() {
