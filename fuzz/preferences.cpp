@@ -1,10 +1,12 @@
-// The preference store: any file opens as a store or as damaged, and saves again.
+// The preference store: any file opens as a store or as damaged, and saves again; whatever the
+// writer produces the reader takes as it is (never as damaged), and writes back unchanged.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/data/Log.h"
@@ -30,8 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     prefs.SetInt("die_num", prefs.GetInt("die_num") + (prefs.GetInt("die_num") < 1000 ? 1 : 0));
     prefs.SetString("level_name", prefs.GetString("level_name"));
     if (!prefs.Flush()) __builtin_trap();
+    std::ifstream in(file, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (written.size() > engine::Preferences::kMaxFileBytes) __builtin_trap();
     engine::Preferences again;
     again.Open(file);
+    if (std::filesystem::exists(folder / "preferences.store.bad")) __builtin_trap();  // set aside: not readable
     if (again.All() != prefs.All()) __builtin_trap();  // what was saved reads back
+    again.SetInt("die_num", again.GetInt("die_num") + 1);
+    again.SetInt("die_num", again.GetInt("die_num") - 1);
+    if (!again.Flush()) __builtin_trap();
+    std::ifstream in2(file, std::ios::binary);
+    const std::string rewritten((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>());
+    if (rewritten != written) __builtin_trap();  // a second round trip changes nothing
     return 0;
 }

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 bash scripts/deps.sh --fuzz
 dir="${TRAPLINE_FUZZ_DIR:-build-fuzz}"
-targets=(checkpoint preferences replay scene)
+targets=(checkpoint preferences replay report scene)
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRAPLINE_FUZZ=ON \
   -DTRAPLINE_WERROR=OFF >/dev/null
 cmake --build "$dir" --target "${targets[@]/#/fuzz_}"
@@ -28,6 +28,8 @@ printf '%s' '{"ints":{},"strings":{},"later":[1,2]}' >"$seeds/preferences/later"
 n=0
 for f in $(find tests content \( -name '*.replay' -o -name '*replay*.txt' \) | sort | head -20); do cp "$f" "$seeds/replay/$((n++))"; done
 printf '0 key Space down\n30 key Space up\n' >"$seeds/replay/keys"
+printf '%s' '{"report":1,"scene":"Demo","dts":[[0.016666668,20]],"replay":"0 key Right down\n10 key Space down\n","start":{"clock":{"timeScale":1,"frameCount":40},"prefs":{"level_num":1},"files":{"LevelOne.json":"{}"}},"dump":null}' >"$seeds/report/short"
+printf '%s' '{"report":1,"scene":"Start","dts":[[0.02,5],[0.0333,3]],"replay":"","start":{"gravity":[0,-9.81],"random":"1"}}' >"$seeds/report/start"
 n=0
 for f in $(find content/scenes content/templates -name '*.json' | sort | head -40); do
   [ "$(stat -c %s "$f")" -lt 60000 ] && cp "$f" "$seeds/scene/$((n++))"
@@ -36,7 +38,7 @@ done
 export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # Runs each target makes in about a minute on a 15-core machine; CI stops at whichever comes first.
-declare -A cap=([checkpoint]=2000000 [preferences]=30000 [replay]=1500000 [scene]=300000)
+declare -A cap=([checkpoint]=2000000 [preferences]=30000 [replay]=1500000 [report]=20000 [scene]=300000)
 pids=()
 for t in "${targets[@]}"; do
   fixed=()
