@@ -41,7 +41,7 @@ for n in names:
         fail("the game found a damaged file and set it aside: " + n)
 stores = {}
 for n in names:
-    if temporary.match(n) or n == "trapline.log":
+    if temporary.match(n) or n in ("trapline.log", "trapline.lock"):
         continue
     with open(os.path.join(folder, n), "rb") as f:
         text = f.read()
