@@ -35,7 +35,7 @@ public:
 private:
     static constexpr float kShownSeconds = 1.5f;
     static constexpr float kMessageSeconds = 5.f;
-    static constexpr float kMessageWidth = 760.f;
+    static constexpr float kMessageWidth = 640.f;
     static constexpr float kMessageFontSize = 20.f;
     void SetLabel(const std::string& text, float fontSize, float width);
     std::string label_;  // the note's own text and look, put back for the next checkpoint

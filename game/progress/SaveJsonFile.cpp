@@ -159,7 +159,7 @@ void SaveJsonFile::ReportBadFile(std::string_view fileName, std::string_view con
     if (!aside.empty()) {
         Reported().erase(path);
         engine::Log::Write("存档文件损坏（" + std::string(why) + "），已另存为 " + aside + "，本章从头开始：" + path);
-        DamageNotice() = "A damaged checkpoint was set aside: the chapter starts from its beginning";
+        DamageNotice() = "Damaged checkpoint set aside: chapter starts over";
         return;
     }
     if (FirstTime(path, "bad " + Fingerprint(content)))

@@ -196,7 +196,7 @@ TEST_F(JsonStore, ARecordOfTheWrongTypeChapterOrShapeIsSetAsideAndTheChapterStar
         EXPECT_EQ(ReadText(aside), text);
         ASSERT_EQ(log.Lines().size(), 1u) << ::testing::PrintToString(log.Lines());
         EXPECT_NE(log.Lines()[0].find(PathText("LevelOne.json")), std::string::npos) << log.Lines()[0];
-        EXPECT_NE(SaveJsonFile::TakeDamageNotice().find("starts from its beginning"), std::string::npos);
+        EXPECT_NE(SaveJsonFile::TakeDamageNotice().find("chapter starts over"), std::string::npos);
         EXPECT_EQ(SaveJsonFile::TakeDamageNotice(), "");  // once
     }
     // The chapter's own record still reads.

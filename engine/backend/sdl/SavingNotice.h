@@ -12,8 +12,7 @@ class TextRenderer;
 class SavingNotice {
 public:
     static constexpr const char* kText = "Playing without saving: the data folder cannot be used";
-    static constexpr const char* kAlreadyRunningText =
-        "The game is already running on this data folder: playing without saving";
+    static constexpr const char* kAlreadyRunningText = "Game already open on this data folder: not saving";
     // Drawn frames it stays up (about five seconds at 60 frames a second).
     static constexpr long kFramesShown = 300;
 

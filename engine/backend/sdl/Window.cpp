@@ -97,20 +97,22 @@ int RunWindowed(const RunOptions& o) {
     std::optional<Replay> replay;
     if (!LoadReplayOption(o, replay)) return 2;
 
+    // The log goes to the terminal and to a file: the one asked for (from the start, so it holds
+    // what the data folder says), else one in the data folder (none when the data folder cannot
+    // be used or another copy of the game owns it: nothing is written outside it, and the other
+    // copy's log is its own).
+    if (!o.log.empty() && !Log::SetFile(o.log)) {
+        std::cerr << "cannot write the log file " << o.log << "\n";
+        return 2;
+    }
     Engine engine(ConfigFor(o, false));
     if (!ReplayScenesKnown(engine, o, replay)) return 2;
     Session session(engine);  // from the first scene on: what a problem report replays
-    // The log goes to the terminal and to a file: the one asked for, else one in the data folder
-    // (none when the data folder cannot be used: nothing is written outside it).
-    std::filesystem::path logFile = o.log.empty() ? engine.data().Root() / "trapline.log" : std::filesystem::path(o.log);
-    const bool logToFile = !o.log.empty() || engine.data().Usable();
-    if (o.log.empty() && logToFile) {
+    if (o.log.empty() && engine.data().Owned()) {
+        const std::filesystem::path logFile = engine.data().Root() / "trapline.log";
         std::error_code ec;
         std::filesystem::remove(logFile, ec);  // one run's log at a time
-    }
-    if (logToFile && !Log::SetFile(logFile)) {
-        std::cerr << "cannot write the log file " << logFile.string() << "\n";
-        if (!o.log.empty()) return 2;
+        if (!Log::SetFile(logFile)) std::cerr << "cannot write the log file " << logFile.string() << "\n";
     }
     if (!engine.SceneExists(o.scene)) {
         std::cerr << "no scene named \"" << o.scene << "\"; known scenes:";
