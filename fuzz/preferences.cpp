@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     engine::Preferences prefs;
     prefs.Open(file);
+    std::filesystem::remove(folder / "preferences.store.bad", ec);  // a damaged input, set aside
     for (const auto& [key, value] : prefs.All()) (void)prefs.HasKey(key);
     prefs.SetInt("die_num", prefs.GetInt("die_num") + (prefs.GetInt("die_num") < 1000 ? 1 : 0));
     prefs.SetString("level_name", prefs.GetString("level_name"));
