@@ -141,6 +141,20 @@ public:
         };
         return *this;
     }
+    // A scene-set list of at most `most` entries (each may become a physics fixture); a longer
+    // one is a load error naming the file, the entry and the field.
+    template <class E, class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& FieldList(const char* name, std::vector<E> C::*member, size_t most) {
+        Field(name, member);
+        FieldDesc& f = d_.fields.back();
+        f.set = [member, most](Behaviour& b, const Json& j, LoadContext& ctx) {
+            if (j.is_array() && j.size() > most)
+                throw std::runtime_error("more than " + std::to_string(most) + " entries");
+            fields::Read(j, static_cast<T&>(b).*member, ctx);
+        };
+        return *this;
+    }
     // An operation callable by name (delayed calls, event lists).
     TypeBuilder& Op(const char* name, void (T::*fn)()) {
         d_.ops[name] = [fn](Behaviour& b) { (static_cast<T&>(b).*fn)(); };

@@ -169,6 +169,7 @@ namespace {
 constexpr float kMaxFriction = 100.f;
 constexpr float kMaxDensity = 1e6f;
 constexpr float kMaxWorldSize = 1e5f;
+constexpr size_t kMaxEdgePoints = 4096;  // each segment is a fixture
 }  // namespace
 
 void BoxCollider2D::Describe(TypeBuilder<BoxCollider2D>& b) {
@@ -233,7 +234,7 @@ void PolygonCollider2D::AddShapes(b2Body* body, const Affine& m) {
 }
 
 void EdgeCollider2D::Describe(TypeBuilder<EdgeCollider2D>& b) {
-    b.Field("points", &EdgeCollider2D::points)
+    b.FieldList("points", &EdgeCollider2D::points, kMaxEdgePoints)
         .Field("loop", &EdgeCollider2D::loop)
         .Field("offset", &EdgeCollider2D::offset)
         .Field("isTrigger", &EdgeCollider2D::isTrigger)

@@ -450,7 +450,9 @@ TEST_F(HostileContentTest, ContentPastItsLimitsIsALoadError) {
     Json crowded = Json::array({{{"name", "Crowded"}, {"components", Json::array()}}});
     for (size_t i = 0; i <= engine::LoadContext::kMaxComponentsPerObject; ++i)
         crowded[0]["components"].push_back({{"type", "CircleCollider2D"}, {"radius", 0.1}});
-    const std::pair<Json, const char*> cases[] = {{many, "objects"}, {crowded, "components"}};
+    Json edge = Json::array({{{"name", "Edge"}, {"components", {{{"type", "EdgeCollider2D"}, {"points", Json::array()}}}}}});
+    for (int i = 0; i < 5000; ++i) edge[0]["components"][0]["points"].push_back({i, 0});
+    const std::pair<Json, const char*> cases[] = {{many, "objects"}, {crowded, "components"}, {edge, "entries"}};
     for (const auto& [scene, what] : cases) {
         try {
             E().LoadSceneFromJson(scene, "Big", "Big.json");
