@@ -146,7 +146,7 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
                 obj->layer = l.get<int>();
             } else {
                 int idx = ctx.engine.LayerIndex(l.get<std::string>());
-                if (idx < 0) ctx.Fail("unknown layer \"" + l.get<std::string>() + "\"");
+                if (idx < 0) ctx.Fail("unknown layer \"" + l.get<std::string>() + "\" (not one of content/project.json's \"layers\")");
                 obj->layer = idx;
             }
         }

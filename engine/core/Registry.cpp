@@ -108,7 +108,7 @@ void Read(const Json& j, LayerMask& v, LoadContext& ctx) {
     }
     if (j.is_string()) {
         int i = ctx.engine.LayerIndex(j.get<std::string>());
-        if (i < 0) throw std::runtime_error("unknown layer \"" + j.get<std::string>() + "\"");
+        if (i < 0) throw std::runtime_error("unknown layer \"" + j.get<std::string>() + "\" (not one of content/project.json's \"layers\")");
         v.bits = 1u << i;
         return;
     }
@@ -116,7 +116,7 @@ void Read(const Json& j, LayerMask& v, LoadContext& ctx) {
     for (auto& e : j) {
         if (!e.is_string()) throw std::runtime_error("expected a layer name");
         int i = ctx.engine.LayerIndex(e.get<std::string>());
-        if (i < 0) throw std::runtime_error("unknown layer \"" + e.get<std::string>() + "\"");
+        if (i < 0) throw std::runtime_error("unknown layer \"" + e.get<std::string>() + "\" (not one of content/project.json's \"layers\")");
         v.bits |= 1u << i;
     }
 }

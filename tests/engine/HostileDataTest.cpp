@@ -491,6 +491,20 @@ TEST_F(HostileDataTest, ADamagedProjectFileIsNamedWithItsMember) {
             EXPECT_TRUE(Has(ex.what(), member)) << ex.what();
         }
     }
+    // A layer the project does not list: the object that uses it, and where layers are listed.
+    datatest::WriteText(content / "project.json", R"({"layers": ["Default", "Ground"]})");
+    datatest::WriteText(content / "scenes" / "Layered.json", R"([{"name": "Hero", "layer": "Player"}])");
+    engine::EngineConfig cfg;
+    cfg.dataDir = Data();
+    cfg.contentDir = content;
+    engine::Engine e(cfg);
+    try {
+        e.LoadSceneNow("Layered");
+        ADD_FAILURE() << "loaded";
+    } catch (const engine::ContentError& ex) {
+        for (const char* s : {"Layered.json", "Hero", "\"Player\"", "project.json", "\"layers\""})
+            EXPECT_TRUE(Has(ex.what(), s)) << s << ": " << ex.what();
+    }
 }
 
 }  // namespace
