@@ -65,6 +65,21 @@ TEST_F(TouchLayout, NothingOverlapsOnAnyScreenSizeOrHand) {
                     EXPECT_EQ(l.stick.x < jump.x, !left);
                     // However crowded the screen, a control stays big enough to hit.
                     EXPECT_GT(l.buttonRadius, 20.f);
+                    // Wider than 16:9: the world is drawn between side margins that hold the
+                    // controls; otherwise across the whole width.
+                    if (W > H * 16 / 9) {
+                        EXPECT_TRUE(l.sideMargins());
+                        EXPECT_LE(l.worldX1 - l.worldX0, H * 16 / 9 + 0.01f);
+                        for (Vec2 c : {l.stick, jump}) {
+                            const float r = c == l.stick ? l.stickRadius : l.buttonRadius;
+                            EXPECT_TRUE(c.x + r <= l.worldX0 + 0.01f || c.x - r >= l.worldX1 - 0.01f)
+                                << c.x << " in " << l.worldX0 << ".." << l.worldX1;
+                        }
+                    } else {
+                        EXPECT_FALSE(l.sideMargins());
+                        EXPECT_EQ(l.worldX0, 0.f);
+                        EXPECT_EQ(l.worldX1, W);
+                    }
                 }
 }
 
