@@ -372,8 +372,15 @@ CameraView Camera::ViewFor(int w, int h) const {
     const float W = static_cast<float>(v.w), H = static_cast<float>(v.h);
     v.x0 = 0;
     v.x1 = W;
+    v.bandBottom = 0;
+    v.bandTop = H;
     v.turn = transform().rotation();
     v.centre = transform().position().xy();
+
+    const float half = orthographicSize > 0 ? orthographicSize : 5.f;
+    v.ppu = H / (2 * half);
+    const float span = frame.x + frame.y;
+    if (span <= 0) return v;  // the plain view over the whole screen
 
     // The controls: the world's columns, and the band their discs make across those columns.
     Engine& e = engine();
@@ -412,19 +419,14 @@ CameraView Camera::ViewFor(int w, int h) const {
     v.x1 = std::round(v.x1);
 
     // The scale: the plain view's, zoomed out until the framed rows and the least width fit.
-    const float half = orthographicSize > 0 ? orthographicSize : 5.f;
     const float rows = v.bandTop - v.bandBottom, columns = v.x1 - v.x0;
-    v.ppu = H / (2 * half);
-    const float span = frame.x + frame.y;
-    if (span > 0) v.ppu = std::min(v.ppu, rows / span);
+    v.ppu = std::min(v.ppu, rows / span);
     if (minHalfWidth > 0) v.ppu = std::min(v.ppu, columns / (2 * minHalfWidth));
     v.ppu = std::max(v.ppu, 0.01f);
     // The framed rows' middle at the middle of the world's rectangle.
-    if (span > 0) {
-        const float d = (frame.y - frame.x) / 2;
-        const float rad = v.turn * 3.14159265f / 180.f;
-        v.centre = v.centre + Vec2{-std::sin(rad) * d, std::cos(rad) * d};
-    }
+    const float d = (frame.y - frame.x) / 2;
+    const float rad = v.turn * 3.14159265f / 180.f;
+    v.centre = v.centre + Vec2{-std::sin(rad) * d, std::cos(rad) * d};
     return v;
 }
 

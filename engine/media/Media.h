@@ -187,9 +187,11 @@ public:
     // The rows that must show between the touch controls' band at the bottom of the screen and
     // the counters' band at the top: world units below and above the camera's centre, in its own
     // turned frame. The view zooms out until they fit there (never in beyond orthographicSize)
-    // and centres them. Zero: the camera's centre in the middle.
+    // and centres them. Zero: the plain view, centred on the camera over the whole screen, with
+    // neither bands nor margins.
     Vec2 frame{0, 0};
-    // World units either side of the centre that always show (a narrow screen zooms out).
+    // With a frame: world units either side of the centre that always show (a narrow screen
+    // zooms out).
     float minHalfWidth = 0;
     // UI objects (paths) whose screen rectangles the framed rows keep below; the enabled touch
     // controls are always kept clear of.
