@@ -881,10 +881,6 @@ bool Renderer::DrawIfChanged(Engine& e) { return Render(e, false); }
 void Renderer::Frame::RunAll(size_t staticCount, StaticLayers& st) {
     SDL_Color bg = ToSdl(cam ? cam->background : Color{0.1f, 0.1f, 0.12f, 1});
 
-    // A turned camera: the world is drawn unturned into a picture of its own, which is then laid
-    // on the screen turned the other way (a half turn shows the world upside down and mirrored).
-    // Any other turn needs a square picture as wide as the screen's diagonal so the corners are
-    // filled. Where the renderer cannot draw into a picture the world is drawn unturned.
     const View fullView = view;
     // The world in its own part of the screen; the bands and margins are filled afterwards.
     if (worldRect) {
@@ -895,6 +891,11 @@ void Renderer::Frame::RunAll(size_t staticCount, StaticLayers& st) {
         else
             SDL_RenderSetViewport(r, &*worldRect);
     }
+
+    // A turned camera: the world is drawn unturned into a picture of its own, which is then laid
+    // on the screen turned the other way (a half turn shows the world upside down and mirrored).
+    // Any other turn needs a square picture as wide as the screen's diagonal so the corners are
+    // filled. Where the renderer cannot draw into a picture the world is drawn unturned.
     const View screenView = view;
     SDL_Texture* screenTarget = nullptr;
     bool turned = false;
@@ -991,7 +992,8 @@ bool Renderer::Render(Engine& e, bool force) {
     if (f.view.w <= 0 || f.view.h <= 0) return false;
     f.uiScale = Canvas::Scale(f.view.w, f.view.h);
 
-    // The main camera: the one named so, else the first; 5 units above and below its centre.
+    // The main camera: the one named so, else the first; without one, 5 units above and below
+    // the origin.
     if (GameObject* o = e.FindByName("Main Camera")) f.cam = o->GetComponent<Camera>();
     if (!f.cam) f.cam = e.FindObjectOfType<Camera>();
     f.view.ppu = static_cast<float>(f.view.h) / 10.f;
