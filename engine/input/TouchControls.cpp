@@ -56,14 +56,43 @@ TouchControls::Layout TouchControls::Build(int w, int h, Insets safe, float scal
                     Clamp(p.y, bottom + r, std::max(bottom + r, H - top - r))};
     };
     auto placed = [&](Vec2 f) { return Vec2{left + f.x * safeW, bottom + f.y * safeH}; };
+    l.worldX0 = 0;
+    l.worldX1 = W;
+    // Side margins: each as wide as the natural margin of a 16:9 world view, or as its control's
+    // column (the drawn disc and a gap either side) when that is wider. The controls stand in the
+    // middle of their margins at their usual height.
+    const float gap = kGap * scale;
+    const float stickColumn = 2 * (l.stickRadius + gap), buttonColumn = 2 * (l.buttonRadius + gap);
+    float stickMargin = 0, buttonMargin = 0;
+    if (W > H * kWidestWorld) {
+        const float natural = (W - H * kWidestWorld) / 2;
+        const float column = std::max(stickColumn, buttonColumn);
+        const float sideL = std::max(natural, left + column), sideR = std::max(natural, right + column);
+        l.worldX0 = sideL;
+        l.worldX1 = W - sideR;
+        stickMargin = leftHanded ? sideR : sideL;
+        buttonMargin = leftHanded ? sideL : sideR;
+    }
     Vec2 stick = leftHanded ? Vec2{W - right - joystickOffset.x * scale, bottom + joystickOffset.y * scale}
                             : Vec2{left + joystickOffset.x * scale, bottom + joystickOffset.y * scale};
+    if (stickMargin > 0) {
+        const float inset = leftHanded ? right : left;
+        const float x = inset + (stickMargin - inset) / 2;
+        stick.x = leftHanded ? W - x : x;
+    }
     if (stickAt.x >= 0) stick = placed(stickAt);
     l.stick = inside(stick, l.stickRadius);
     for (size_t i = 0; i < buttonNames.size(); ++i) {
         const Vec2 off = i < buttonOffsets.size() ? buttonOffsets[i] : Vec2{100.f + 130.f * static_cast<float>(i), 66};
         Vec2 b = leftHanded ? Vec2{left + off.x * scale, bottom + off.y * scale}
                             : Vec2{W - right - off.x * scale, bottom + off.y * scale};
+        if (buttonMargin > 0) {
+            // Further buttons stack upward in the same margin.
+            const float inset = leftHanded ? left : right;
+            const float x = inset + (buttonMargin - inset) / 2;
+            b.x = leftHanded ? x : W - x;
+            b.y = bottom + (off.y + 2 * (buttonRadius + kGap) * static_cast<float>(i)) * scale;
+        }
         if (i == 0 && buttonAt.x >= 0) b = placed(buttonAt);
         l.buttons.push_back(inside(b, l.buttonRadius));
     }

@@ -8,6 +8,9 @@
 // layout is worked out afresh whenever the screen size, the safe area or a setting changes:
 // every control stays inside the safe area, clear of the other controls and of the keep-clear
 // region (where the player usually is); where they would not fit, all of them shrink together.
+// On a screen wider than 16:9 the world is drawn only in the middle, and the controls stand in
+// the side margins beside it: the stick's column on one side, the buttons' on the other, each
+// margin at least as wide as its control.
 #pragma once
 #include <string>
 #include <vector>
@@ -61,7 +64,13 @@ public:
         std::vector<Vec2> buttons;
         float buttonRadius = 0;
         float buttonHitRadius = 0;
+        // The screen columns left to the world: the whole width, or the part between the side
+        // margins on a screen wider than 16:9.
+        float worldX0 = 0, worldX1 = 0;
+        bool sideMargins() const { return worldX0 > 0; }
     };
+    // A screen this much wider than high, or more, gets the side margins.
+    static constexpr float kWidestWorld = 16.f / 9.f;
     // The layout for a screen of w x h pixels with these safe insets, from this kit's fields.
     Layout LayoutFor(int w, int h, Insets safe) const;
     // True when the drawn stick and buttons overlap none of each other and not the keep-clear

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
 #include "engine/input/Input.h"
+#include "engine/input/TouchControls.h"
 #include "engine/media/TiledMap.h"
 #include "engine/media/Tilemap.h"
 #include "engine/physics/Physics.h"
@@ -335,7 +336,98 @@ void ParticleSystem::Update() {
 // ---------------------------------------------------------------- camera
 
 void Camera::Describe(TypeBuilder<Camera>& b) {
-    b.Field("orthographicSize", &Camera::orthographicSize).Field("background", &Camera::background);
+    b.Field("orthographicSize", &Camera::orthographicSize)
+        .Field("background", &Camera::background)
+        .Field("frame", &Camera::frame)
+        .Field("minHalfWidth", &Camera::minHalfWidth)
+        .Field("clearOf", &Camera::clearOf);
+}
+
+Vec2 CameraView::ToScreen(Vec2 world) const {
+    const float rad = turn * 3.14159265f / 180.f;
+    const float c = std::cos(rad), s = std::sin(rad);
+    // Into the camera's own frame (turned back), then pixels around the middle of the world's
+    // rectangle.
+    const Vec2 d = world - centre;
+    const Vec2 local{d.x * c + d.y * s, -d.x * s + d.y * c};
+    return {(x0 + x1) / 2 + local.x * ppu, (bandBottom + bandTop) / 2 + local.y * ppu};
+}
+
+bool CameraView::FullScreen() const {
+    return x0 <= 0 && x1 >= static_cast<float>(w) && bandBottom <= 0 && bandTop >= static_cast<float>(h);
+}
+
+namespace {
+// Bands are never taller than this share of the screen's height: a control dragged high up
+// covers some of the world rather than squeezing it away.
+constexpr float kMostBottomBand = 0.55f, kMostTopBand = 0.3f;
+// Pixels kept between a band's content and the world, per pixel of screen height.
+constexpr float kBandGap = 0.01f;
+}  // namespace
+
+CameraView Camera::ViewFor(int w, int h) const {
+    CameraView v;
+    v.w = std::max(w, 1);
+    v.h = std::max(h, 1);
+    const float W = static_cast<float>(v.w), H = static_cast<float>(v.h);
+    v.x0 = 0;
+    v.x1 = W;
+    v.bandBottom = 0;
+    v.bandTop = H;
+    v.turn = transform().rotation();
+    v.centre = transform().position().xy();
+
+    const float half = orthographicSize > 0 ? orthographicSize : 5.f;
+    v.ppu = H / (2 * half);
+    const float span = frame.x + frame.y;
+    if (span <= 0) return v;  // the plain view over the whole screen
+
+    // The controls: the world's columns, and the band their discs make across those columns.
+    Engine& e = engine();
+    float bottom = 0, top = 0;
+    for (TouchControls* kit : e.FindObjectsOfType<TouchControls>()) {
+        if (!kit->enabled()) continue;
+        const Input& in = e.input();
+        const TouchControls::Layout l = in.screenWidth() == v.w && in.screenHeight() == v.h
+                                            ? kit->Current()
+                                            : kit->LayoutFor(v.w, v.h, in.safeInsets());
+        if (l.sideMargins()) {
+            v.x0 = l.worldX0;
+            v.x1 = l.worldX1;
+        }
+        auto cover = [&](Vec2 c, float r) {
+            if (c.x + r > v.x0 && c.x - r < v.x1) bottom = std::max(bottom, c.y + r);
+        };
+        cover(l.stick, l.stickRadius);
+        for (const Vec2& b : l.buttons) cover(b, l.buttonRadius);
+        break;
+    }
+    // The counters: the band down to the lowest of them over the world's columns.
+    for (const std::string& path : clearOf) {
+        GameObject* o = e.FindByPath(path);
+        if (!o || !o->activeInHierarchy()) continue;
+        auto* rt = o->GetComponent<UIRect>();
+        if (!rt) continue;
+        const Rect r = rt->ScreenRect(v.w, v.h);
+        if (r.x + r.w > v.x0 && r.x < v.x1) top = std::max(top, H - r.y);
+    }
+    if (bottom > 0) bottom = std::min(bottom + kBandGap * H, kMostBottomBand * H);
+    if (top > 0) top = std::min(top + kBandGap * H, kMostTopBand * H);
+    v.bandBottom = std::round(bottom);
+    v.bandTop = std::round(H - top);
+    v.x0 = std::round(v.x0);
+    v.x1 = std::round(v.x1);
+
+    // The scale: the plain view's, zoomed out until the framed rows and the least width fit.
+    const float rows = v.bandTop - v.bandBottom, columns = v.x1 - v.x0;
+    v.ppu = std::min(v.ppu, rows / span);
+    if (minHalfWidth > 0) v.ppu = std::min(v.ppu, columns / (2 * minHalfWidth));
+    v.ppu = std::max(v.ppu, 0.01f);
+    // The framed rows' middle at the middle of the world's rectangle.
+    const float d = (frame.y - frame.x) / 2;
+    const float rad = v.turn * 3.14159265f / 180.f;
+    v.centre = v.centre + Vec2{-std::sin(rad) * d, std::cos(rad) * d};
+    return v;
 }
 
 Camera* Camera::Main() {

@@ -159,12 +159,46 @@ private:
 
 // ---------------------------------------------------------------- camera
 
+// What a camera shows on a screen of some size. The world is drawn only inside a rectangle of
+// the screen: between the side margins of a very wide screen, above the band the touch controls
+// stand on and below the band of the counters. The bands and margins are plain, so nothing of
+// the world is ever under a control or a counter.
+struct CameraView {
+    float x0 = 0, x1 = 0;            // the world's columns (pixels from the left)
+    float bandBottom = 0, bandTop = 0;  // the world's rows (pixels from the bottom)
+    // The world point drawn at the middle of that rectangle, screen pixels per world unit, and
+    // the camera's turn (degrees about z).
+    Vec2 centre;
+    float ppu = 1;
+    float turn = 0;
+    int w = 0, h = 0;
+    // A world point on the screen, in pixels from the bottom-left corner.
+    Vec2 ToScreen(Vec2 world) const;
+    // True when the world fills the whole screen.
+    bool FullScreen() const;
+};
+
 class Camera : public Behaviour {
 public:
     static void Describe(TypeBuilder<Camera>& b);
     // The view is centred on the object and turned with its rotation about z (180: upside down).
-    float orthographicSize = 5;  // half the view height in world units
+    float orthographicSize = 5;  // half the view height in world units, when nothing is framed
     Color background{0.45f, 0.75f, 0.95f, 1};
+    // The rows that must show between the touch controls' band at the bottom of the screen and
+    // the counters' band at the top: world units below and above the camera's centre, in its own
+    // turned frame. The view zooms out until they fit there (never in beyond orthographicSize)
+    // and centres them. Zero: the plain view, centred on the camera over the whole screen, with
+    // neither bands nor margins.
+    Vec2 frame{0, 0};
+    // With a frame: world units either side of the centre that always show (a narrow screen
+    // zooms out).
+    float minHalfWidth = 0;
+    // UI objects (paths) whose screen rectangles the framed rows keep below; the enabled touch
+    // controls are always kept clear of.
+    std::vector<std::string> clearOf;
+
+    // The view on a screen of w x h pixels, as the renderer draws it.
+    CameraView ViewFor(int w, int h) const;
     static Camera* Main();
 };
 

@@ -8,6 +8,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/input/TouchControls.h"
+#include "engine/media/Media.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace {
@@ -65,6 +66,21 @@ TEST_F(TouchLayout, NothingOverlapsOnAnyScreenSizeOrHand) {
                     EXPECT_EQ(l.stick.x < jump.x, !left);
                     // However crowded the screen, a control stays big enough to hit.
                     EXPECT_GT(l.buttonRadius, 20.f);
+                    // Wider than 16:9: the world is drawn between side margins that hold the
+                    // controls; otherwise across the whole width.
+                    if (W > H * 16 / 9) {
+                        EXPECT_TRUE(l.sideMargins());
+                        EXPECT_LE(l.worldX1 - l.worldX0, H * 16 / 9 + 0.01f);
+                        for (Vec2 c : {l.stick, jump}) {
+                            const float r = c == l.stick ? l.stickRadius : l.buttonRadius;
+                            EXPECT_TRUE(c.x + r <= l.worldX0 + 0.01f || c.x - r >= l.worldX1 - 0.01f)
+                                << c.x << " in " << l.worldX0 << ".." << l.worldX1;
+                        }
+                    } else {
+                        EXPECT_FALSE(l.sideMargins());
+                        EXPECT_EQ(l.worldX0, 0.f);
+                        EXPECT_EQ(l.worldX1, W);
+                    }
                 }
 }
 
@@ -122,3 +138,69 @@ TEST_F(TouchLayout, DragModeMovesAControlOnlyWhereEverythingFits) {
 }
 
 }  // namespace
+
+// A framing camera draws the world only between the controls' band and the counters' band (or
+// between the side margins of a very wide screen), zoomed so its rows fit; a plain camera keeps
+// the whole screen.
+class CameraBands : public TouchLayout {
+protected:
+    engine::Camera& Scene(const char* camera) {
+        Load(std::string(R"([{"name": "Main Camera", "position": [10, 2, -10], "components": [)") + camera +
+             R"(]}, {"name": "Controls", "components": [{"type": "TouchControls"}]},
+                {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+                  {"name": "Counters", "components": [{"type": "UIRect", "anchor": [0, 1], "offset": [110, -30],
+                                                       "size": [190, 40]}]}]}])");
+        return *Obj("Main Camera")->GetComponent<engine::Camera>();
+    }
+};
+
+TEST_F(CameraBands, TheWorldStaysBetweenTheBands) {
+    engine::Camera& cam =
+        Scene(R"({"type": "Camera", "orthographicSize": 5, "frame": [3, 2], "clearOf": ["Canvas/Counters"]})");
+    auto& kit = *Obj("Controls")->GetComponent<engine::TouchControls>();
+    for (const auto& screen : kScreens) {
+        const int w = screen[0], h = screen[1];
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        In().SetScreenSize(w, h);
+        const engine::CameraView v = cam.ViewFor(w, h);
+        const engine::TouchControls::Layout& l = kit.Current();
+        const float W = static_cast<float>(w), H = static_cast<float>(h);
+        // The counters (50 reference pixels from the top) are above the world.
+        EXPECT_LE(v.bandTop, H - 50 * engine::Canvas::Scale(w, h));
+        if (W > H * 16 / 9) {
+            EXPECT_EQ(v.x0, std::round(l.worldX0));
+            EXPECT_EQ(v.x1, std::round(l.worldX1));
+            EXPECT_EQ(v.bandBottom, 0.f);  // the controls stand in the margins
+        } else {
+            EXPECT_EQ(v.x0, 0.f);
+            EXPECT_EQ(v.x1, W);
+            EXPECT_GE(v.bandBottom, l.stick.y + l.stickRadius);
+            EXPECT_GE(v.bandBottom, l.buttons[0].y + l.buttonRadius);
+        }
+        // The framed rows, 3 below and 2 above the camera's centre, fit between the bands, and the
+        // view never zooms in beyond the plain one.
+        const engine::Vec2 low = v.ToScreen({10, -1}), high = v.ToScreen({10, 4});
+        EXPECT_GE(low.y, v.bandBottom - 0.01f);
+        EXPECT_LE(high.y, v.bandTop + 0.01f);
+        EXPECT_NEAR(low.y - v.bandBottom, v.bandTop - high.y, 0.5f);  // centred
+        EXPECT_LE(v.ppu, H / 10 + 0.01f);
+        EXPECT_NEAR(low.x, (v.x0 + v.x1) / 2, 0.01f);
+    }
+}
+
+TEST_F(CameraBands, ATurnedCameraFramesItsOwnRowsAndAPlainOneTheWholeScreen) {
+    engine::Camera& turned = Scene(R"({"type": "Camera", "frame": [3, 2]})");
+    turned.transform().SetRotation(180);
+    In().SetScreenSize(960, 540);
+    engine::CameraView v = turned.ViewFor(960, 540);
+    // Upside down: world rows above the centre are its "below", drawn near the bottom band.
+    EXPECT_NEAR(v.ToScreen({10, 5}).y, v.bandBottom + (v.bandTop - v.bandBottom - 5 * v.ppu) / 2, 0.5f);
+    EXPECT_GT(v.ToScreen({10, 5}).y, 0.f);
+    EXPECT_LT(v.ToScreen({10, 5}).y, v.ToScreen({10, 0}).y);
+
+    engine::Camera& plain = Scene(R"({"type": "Camera", "orthographicSize": 5})");
+    v = plain.ViewFor(960, 540);
+    EXPECT_TRUE(v.FullScreen());
+    EXPECT_FLOAT_EQ(v.ppu, 54);
+    EXPECT_NEAR(v.ToScreen({10, 2}).y, 270, 0.01f);
+}

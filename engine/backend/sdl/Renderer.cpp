@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "engine/backend/sdl/GameClock.h"
@@ -68,6 +69,9 @@ const Rigidbody2D* InterpolatedBody(const GameObject& o) {
     return rb;
 }
 
+// The bands and margins around the world.
+constexpr SDL_Color kMargin{26, 28, 44, 255};
+
 struct View {
     int w = 0, h = 0;
     float cx = 0, cy = 0, ppu = 1;
@@ -102,6 +106,9 @@ struct Renderer::Frame {
     std::vector<WorldItem> world;
     std::vector<Canvas*> canvases;
     Camera* cam = nullptr;
+    // The part of the screen the world is drawn in (SDL's pixels, from the top), when it is not
+    // the whole screen; the rest is plain.
+    std::optional<SDL_Rect> worldRect;
     bool record = false;
     uint64_t hash = 1469598103934665603ull;
 
@@ -874,6 +881,17 @@ bool Renderer::DrawIfChanged(Engine& e) { return Render(e, false); }
 void Renderer::Frame::RunAll(size_t staticCount, StaticLayers& st) {
     SDL_Color bg = ToSdl(cam ? cam->background : Color{0.1f, 0.1f, 0.12f, 1});
 
+    const View fullView = view;
+    // The world in its own part of the screen; the bands and margins are filled afterwards.
+    if (worldRect) {
+        view.w = worldRect->w;
+        view.h = worldRect->h;
+        if (record)
+            MixAll('V', worldRect->x, worldRect->y, worldRect->w, worldRect->h);
+        else
+            SDL_RenderSetViewport(r, &*worldRect);
+    }
+
     // A turned camera: the world is drawn unturned into a picture of its own, which is then laid
     // on the screen turned the other way (a half turn shows the world upside down and mirrored).
     // Any other turn needs a square picture as wide as the screen's diagonal so the corners are
@@ -932,6 +950,21 @@ void Renderer::Frame::RunAll(size_t staticCount, StaticLayers& st) {
         }
     }
 
+    if (worldRect) {
+        view = fullView;
+        if (!record) {
+            SDL_RenderSetViewport(r, nullptr);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, kMargin.r, kMargin.g, kMargin.b, 255);
+            const SDL_Rect& in = *worldRect;
+            const SDL_Rect around[4] = {{0, 0, view.w, in.y},
+                                        {0, in.y + in.h, view.w, view.h - in.y - in.h},
+                                        {0, in.y, in.x, in.h},
+                                        {in.x + in.w, in.y, view.w - in.x - in.w, in.h}};
+            SDL_RenderFillRects(r, around, 4);
+        }
+    }
+
     // A held still of the world is drawn over it (the failure panel's backdrop); the sum of a
     // frame tells a world-only picture, and a held still, from the plain frame.
     if (record)
@@ -959,16 +992,23 @@ bool Renderer::Render(Engine& e, bool force) {
     if (f.view.w <= 0 || f.view.h <= 0) return false;
     f.uiScale = Canvas::Scale(f.view.w, f.view.h);
 
-    // The main camera: the one named so, else the first; 5 units above and below its centre.
+    // The main camera: the one named so, else the first; without one, 5 units above and below
+    // the origin.
     if (GameObject* o = e.FindByName("Main Camera")) f.cam = o->GetComponent<Camera>();
     if (!f.cam) f.cam = e.FindObjectOfType<Camera>();
-    float half = f.cam && f.cam->orthographicSize > 0 ? f.cam->orthographicSize : 5.f;
+    f.view.ppu = static_cast<float>(f.view.h) / 10.f;
     if (f.cam) {
-        Vec2 p = f.cam->transform().position().xy() + DrawOffset(*f.cam->gameObject(), f.alpha);
+        // The camera's view keeps the world's framed rows clear of the controls and counters,
+        // and on a very wide screen draws the world only between the side margins.
+        const CameraView cv = f.cam->ViewFor(f.view.w, f.view.h);
+        Vec2 p = cv.centre + DrawOffset(*f.cam->gameObject(), f.alpha);
         f.view.cx = p.x;
         f.view.cy = p.y;
+        f.view.ppu = cv.ppu;
+        if (!cv.FullScreen())
+            f.worldRect = SDL_Rect{static_cast<int>(cv.x0), f.view.h - static_cast<int>(cv.bandTop),
+                               static_cast<int>(cv.x1 - cv.x0), static_cast<int>(cv.bandTop - cv.bandBottom)};
     }
-    f.view.ppu = static_cast<float>(f.view.h) / (2 * half);
 
     for (GameObject* root : std::vector<GameObject*>(e.roots())) f.Collect(root, {}, false);
     std::stable_sort(f.world.begin(), f.world.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
