@@ -477,6 +477,8 @@ void PlayerOne::TrapZone(engine::GameObject& zone) {
 
 void PlayerOne::FireCannonball() {
     if (!paodan) return;
+    // Looked up now: a player carried in from chapter one started before chapter two's panel.
+    mapManager = engine().FindByPath("PlayingTwo/MapManager");
     engine::GameObject* ball = engine().Instantiate(paodan, kCannonballFrom, 0);
     paodanIndex = 0;
     if (engine::GameObject* parent = mapManager.get()) ball->SetParent(parent);
