@@ -7,6 +7,7 @@
 namespace game {
 
 void SceneFourGameRoot::Awake() {
+    ChapterRoot::Awake();
     if (PlayerOne* carried = PlayerOne::Instance.get()) engine().Destroy(carried->gameObject());
 }
 

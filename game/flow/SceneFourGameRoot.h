@@ -6,12 +6,11 @@
 namespace game {
 
 class SceneFourGameRoot final : public ChapterRoot {
-public:
-    // Creation: chapter four brings its own body, so the carried player goes, however the
-    // chapter was entered and whether or not that player is active (a dead one is hidden).
-    void Awake() override;
-
 protected:
+    // Creation: as every chapter root; and chapter four brings its own body, so the carried
+    // player goes, however the chapter was entered and whether or not that player is active (a
+    // dead one is hidden).
+    void Awake() override;
     PanelManager* Manager() const override;
 };
 
