@@ -1,5 +1,7 @@
 #include "game/flow/ChapterOpening.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
 #include "engine/data/Preferences.h"
@@ -31,9 +33,10 @@ const ChapterOpening* OpeningOf(int number) {
 void WriteOpeningKeys(const ChapterOpening& row, engine::Preferences& prefs) {
     if (row.logFirst) engine::Log::Write(row.logFirst);
     prefs.SetInt(keys::kLevelNum, row.levelNum);
-    prefs.SetInt(keys::kLevelMaxNum, row.levelNum);
+    // Opening a chapter never takes back one the player had already reached.
+    prefs.SetInt(keys::kLevelMaxNum, std::max(row.levelNum, prefs.GetInt(keys::kLevelMaxNum)));
     prefs.SetString(keys::kLevelName, row.levelName);
-    prefs.SetString(keys::kLevelLock, row.levelLock);
+    prefs.SetString(keys::kLevelLock, MergeLevelLocks(prefs.GetString(keys::kLevelLock), row.levelLock));
 }
 
 namespace {

@@ -26,7 +26,8 @@ struct ChapterOpening {
 const ChapterOpening* OpeningOf(int number);
 
 // Step one: the row's first log line (if any), then "level_num", "level_max_num", "level_name"
-// and "level_lock", in that order.
+// and "level_lock", in that order. "level_max_num" never goes down and no open chapter is locked
+// again: the row's values are merged with the stored ones.
 void WriteOpeningKeys(const ChapterOpening& row, engine::Preferences& prefs);
 
 // Step two: the chapter's first checkpoint ("NodeOne" at the row's position) over its file;

@@ -8,6 +8,7 @@
 #include "game/Tags.h"
 #include "game/hazards/AreaMarkers.h"
 #include "game/hazards/LayoutPosition.h"
+#include "game/progress/LayoutManager.h"
 
 namespace game {
 
@@ -61,9 +62,13 @@ void Bee::Update() {
 }
 
 void Bee::ResetStatus() {
-    if (gameObject()->activeSelf()) return;
-    gameObject()->SetActive(true);
-    if (auto at = LayoutPosition(GetLevelNum(), gameObject()->name)) transform().SetPosition(*at);
+    if (!gameObject()->activeSelf()) gameObject()->SetActive(true);
+    // Released or not, a bee with a record starts its section again from it: its place, and its
+    // heading (direction "1" down, else up as at creation).
+    if (auto record = LayoutRecord(GetLevelNum(), gameObject()->name)) {
+        transform().SetPosition(LayoutManager::getPosition(*record));
+        InitDir(record->direction && *record->direction == "1" ? 1 : 0);
+    }
 }
 
 }  // namespace game

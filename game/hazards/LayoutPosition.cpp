@@ -5,11 +5,15 @@
 
 namespace game {
 
-std::optional<engine::Vec3> LayoutPosition(int chapter, std::string_view name) {
+std::optional<Student> LayoutRecord(int chapter, std::string_view name) {
     if (chapter != 1 && chapter != 2) return std::nullopt;
     LayoutManager* m = LayoutFor(chapter);
     if (!m) return std::nullopt;
-    const std::optional<Student> record = m->getObjectByName(name);
+    return m->getObjectByName(name);
+}
+
+std::optional<engine::Vec3> LayoutPosition(int chapter, std::string_view name) {
+    const std::optional<Student> record = LayoutRecord(chapter, name);
     if (!record) return std::nullopt;
     return LayoutManager::getPosition(*record);
 }

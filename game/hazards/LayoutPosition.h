@@ -6,11 +6,14 @@
 #include <string_view>
 
 #include "engine/core/Math.h"
+#include "game/progress/Student.h"
 
 namespace game {
 
 // The start position of the object named `name` in chapter `chapter`'s layout (chapters 1 and 2
 // only), or nothing: another chapter, no layout manager, or no record of that name.
 std::optional<engine::Vec3> LayoutPosition(int chapter, std::string_view name);
+// The whole record, on the same terms.
+std::optional<Student> LayoutRecord(int chapter, std::string_view name);
 
 }  // namespace game

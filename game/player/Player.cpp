@@ -81,6 +81,11 @@ void Player::ResetPlayer(const std::string& fileName) {
         PlayerConllisions::Instance->EndHit();
         PlayerConllisions::Instance->isDeading = false;
     }
+    // A new life starts standing, whatever it died of.
+    if (rb) {
+        rb->SetVelocity({0, 0});
+        rb->SetAngularVelocity(0);
+    }
 }
 
 }  // namespace game

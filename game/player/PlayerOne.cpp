@@ -318,6 +318,12 @@ void PlayerOne::ResetPlayer(const std::string& fileName) {
     } else {
         transform().SetPosition(DefaultPosition);
     }
+    // A new life starts standing: the speed it died with would carry it off the checkpoint.
+    if (!rb) rb = GetComponent<engine::Rigidbody2D>();
+    if (engine::Rigidbody2D* body = rb.get()) {
+        body->SetVelocity({0, 0});
+        body->SetAngularVelocity(0);
+    }
     // A new life: the one-shot traps are armed again and the player can die again.
     EndHit();
     jumpWindows_.Clear();
@@ -471,6 +477,8 @@ void PlayerOne::TrapZone(engine::GameObject& zone) {
 
 void PlayerOne::FireCannonball() {
     if (!paodan) return;
+    // Looked up now: a player carried in from chapter one started before chapter two's panel.
+    mapManager = engine().FindByPath("PlayingTwo/MapManager");
     engine::GameObject* ball = engine().Instantiate(paodan, kCannonballFrom, 0);
     paodanIndex = 0;
     if (engine::GameObject* parent = mapManager.get()) ball->SetParent(parent);

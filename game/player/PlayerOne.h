@@ -50,7 +50,7 @@ public:
     bool activeFlag = false;                          // one-shot latch of a trap zone
     int32_t paodanIndex = 1;                          // 1 until the scripted cannonball has been fired
     engine::TemplateRef paodan;                       // scene-set: the scripted cannonball
-    engine::Ref<engine::GameObject> mapManager;       // "PlayingTwo/MapManager", found at start; absent elsewhere
+    engine::Ref<engine::GameObject> mapManager;       // "PlayingTwo/MapManager", found at start and at each firing
 
     // What an "EmptyArea" zone does, chosen by the zone's own x.
     enum class ZoneAction {
@@ -226,7 +226,8 @@ private:
     void TrapZone(engine::GameObject& zone);
     // A "Jingji" trigger: the grass at 88..89 lets the hidden bee out; other thorn triggers nothing.
     void GrassTrigger(engine::GameObject& grass);
-    // The scripted cannonball: straight up from kCannonballFrom, into mapManager when there is one.
+    // The scripted cannonball: straight up from kCannonballFrom, into "PlayingTwo/MapManager" (looked
+    // up as it fires) when there is one.
     void FireCannonball();
     // The handle of a zone's target path, made on first use and kept.
     ScenePath* ZonePath(const char* path);

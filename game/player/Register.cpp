@@ -12,6 +12,7 @@
 #include "game/player/PlayerEffect.h"
 #include "game/player/PlayerOne.h"
 #include "game/player/SpriteDeathEffect.h"
+#include "game/player/SpriteOnePwx.h"
 #include "game/player/TestScripts.h"
 #include "game/player/TouchButton.h"
 
@@ -31,6 +32,7 @@ void RegisterPlayerTypes() {
     r.Add<PlayerEffect>("PlayerEffect");
     r.Add<PlayerOne>("PlayerOne");
     r.Add<SpriteDeathEffect>("SpriteDeathEffect");
+    r.Add<SpriteOnePwx>("SpriteOnePwx");
     r.Add<TestScripts>("TestScripts");
     r.Add<TouchButton>("TouchButton");
 }

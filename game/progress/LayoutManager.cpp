@@ -32,7 +32,8 @@ struct LayoutEntry {
 
 enum class LoadResult { Missing, Bad, Loaded };
 
-LoadResult LoadLayout(const std::string& name, List& out) {
+// `version`: the version of the file read, when there is one.
+LoadResult LoadLayout(const std::string& name, List& out, uint64_t& version) {
     static std::unordered_map<std::string, LayoutEntry> cache;
     const engine::Resources& resources = engine::E().resources();
     static std::string key;  // kept, so a warm look-up allocates nothing
@@ -53,6 +54,7 @@ LoadResult LoadLayout(const std::string& name, List& out) {
         e.list = parsed ? std::make_shared<const std::vector<Student>>(std::move(*parsed)) : nullptr;
         e.parsedVersion = e.file.version();
     }
+    version = e.file.version();
     if (!e.list) return LoadResult::Bad;
     out = e.list;
     return LoadResult::Loaded;
@@ -100,18 +102,25 @@ void LayoutManager::ChooseLayout(bool recheckAsset) {
 
 void LayoutManager::GoNode(const std::string& name) {
     List loaded;
-    switch (LoadLayout(name, loaded)) {
+    uint64_t version = 0;
+    switch (LoadLayout(name, loaded, version)) {
         case LoadResult::Missing:
             list_ = EmptyList();
             loadedName_.clear();
             engine::Log::Write(kMissingAssetLog);
             return;
-        case LoadResult::Bad:
+        case LoadResult::Bad: {
             list_ = EmptyList();
             loadedName_.clear();
-            engine::Log::Write(std::string(kBadAssetLog) + name);
+            auto [logged, first] = loggedBad_.try_emplace(name, version);
+            if (first || logged->second != version) {
+                logged->second = version;
+                engine::Log::Write(std::string(kBadAssetLog) + name);
+            }
             return;
+        }
         case LoadResult::Loaded:
+            loggedBad_.erase(name);  // mended: a new damage is news again
             list_ = std::move(loaded);
             loadedName_ = name;
             return;

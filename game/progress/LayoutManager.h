@@ -7,10 +7,12 @@
 // the chapter in "level_num" (see game/hazards/README.md).
 #pragma once
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -91,6 +93,9 @@ private:
     std::shared_ptr<const std::vector<Student>> list_;
     std::string loadedName_;  // the asset the list came from; empty when it is no loaded layout
     long assetCheckedFrame_ = -1;
+    // Damaged assets already logged by this manager, with the file version that was damaged: a
+    // look-up every frame says so once per asset and scene load (again only once it changes).
+    std::unordered_map<std::string, uint64_t> loggedBad_;
 };
 
 // A chapter's manager class: LayoutManager plus a static instance of its own, the manager

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <charconv>
+#include <vector>
 
 #include "engine/core/Engine.h"
 
@@ -51,6 +52,28 @@ std::string LevelLockOpenThrough(int openThrough) {
     for (int n = 1; n <= kChapterCount; ++n) {
         if (n > 1) out += '#';
         out += n <= openThrough ? '0' : '1';
+    }
+    return out;
+}
+
+namespace {
+std::vector<std::string_view> LockPieces(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    for (size_t from = 0;;) {
+        const size_t hash = text.find('#', from);
+        pieces.push_back(text.substr(from, hash == std::string_view::npos ? std::string_view::npos : hash - from));
+        if (hash == std::string_view::npos) return pieces;
+        from = hash + 1;
+    }
+}
+}  // namespace
+
+std::string MergeLevelLocks(std::string_view stored, std::string_view wanted) {
+    const std::vector<std::string_view> have = LockPieces(stored), want = LockPieces(wanted);
+    std::string out;
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (i > 0) out += '#';
+        out += i < have.size() && have[i] == "0" ? std::string_view("0") : want[i];
     }
     return out;
 }

@@ -62,6 +62,9 @@ const ChapterInfo* ChapterByScene(std::string_view sceneName);
 // The "level_lock" text with chapters 1..openThrough open ("0") and the rest of the six locked
 // ("1"): 1 gives the first-run value "0#1#1#1#1#1", 2 the value written when chapter 1 is done.
 std::string LevelLockOpenThrough(int openThrough);
+// The "level_lock" text with every chapter open ("0") that is open in either text; the pieces
+// follow `wanted`, and a stored text that is no such list changes nothing.
+std::string MergeLevelLocks(std::string_view stored, std::string_view wanted);
 
 // Reads a "PlayerPosition" text "x&y&z": x and y from the first two pieces ('.' as the decimal
 // point), z always 0. A piece that is missing or not a number reads as 0.

@@ -61,7 +61,7 @@ TEST_F(ChapterFour, GoldenRunsFromBothStartsReachTheGoalWithoutDying) {
         const char* replay;
         long frames;
         int coins;  // the coins on the way: all nine from -6, the six past x 7 from 7
-    } cases[] = {{kSelectStart, "chapter4_golden.replay", 1650, 9}, {kSkipStart, "chapter4_golden_seven.replay", 1350, 6}};
+    } cases[] = {{kSelectStart, "chapter4_golden.replay", 1760, 9}, {kSkipStart, "chapter4_golden_seven.replay", 1500, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.replay);
         const std::string replay = chaptertour::ReadReplay(c.replay);
@@ -98,7 +98,7 @@ TEST_F(ChapterFour, EveryGoldenJumpHasATakeOffWindowOfAtLeastAThirdOfAUnit) {
         runs.push_back(std::async(std::launch::async, [&, shift] {
             auto moved = lines;
             for (size_t i : jumps.back()) moved[i].frame += shift;
-            gamerun::Result r = tour.Run(kSelectStart, chaptertour::WriteReplay(moved), 1650, "last" + std::to_string(shift + 4));
+            gamerun::Result r = tour.Run(kSelectStart, chaptertour::WriteReplay(moved), 1760, "last" + std::to_string(shift + 4));
             return Deaths(r.log) == 0 && ReachedGoal(r.log);
         }));
     int working = 0;

@@ -46,7 +46,7 @@ struct Golden {
 };
 const Golden kGoldens[] = {
     {kStart, "chapter3_golden_one.replay", 3300, {905, 1262, 2110, 3060}},
-    {kNodeTwo, "chapter3_golden_two.replay", 2300, {40, 1040, 2035}},
+    {kNodeTwo, "chapter3_golden_two.replay", 2300, {15, 995, 1990}},
     {kNodeThree, "chapter3_golden_three.replay", 840, {40, 590}},
 };
 
@@ -220,13 +220,13 @@ TEST(ChapterThreeTour, EachSectionIsBackAsItWasOnEnteringAfterADeathByEachHazard
     const std::vector<std::string> three = {"PlayingThree/Map/ResetObjectThree/", "PlayingThree/MapManager",
                                             "PlayingThree/Map/MapThree"};
     const TourCase cases[] = {
-        {"low lane, key on the floor", kStart, "chapter3_tour_1a.replay", 579, 753, one,
+        {"low lane, key on the floor", kStart, "chapter3_tour_1a.replay", 544, 718, one,
          {"PlayingThree/Map/ResetObject/yaoshi1", "PlayingThree/Grid/TilemapHideOne"},
          {"PlayingThree/Map/ResetObject/dogOne", "PlayingThree/Map/ResetObject/mononeOne"}},
         {"skull, key on the ledge", kStart, "chapter3_tour_1b.replay", 626, 800, one,
          {"PlayingThree/Map/ResetObject/yaoshi", "PlayingThree/Grid/TilemapHideOne"},
          {"PlayingThree/Map/ResetObject/dogOne", "PlayingThree/Map/ResetObject/mononeOne"}},
-        {"upper lanes, key of section two", kNodeTwo, "chapter3_tour_2.replay", 1559, 1733, two,
+        {"upper lanes, key of section two", kNodeTwo, "chapter3_tour_2.replay", 1544, 1718, two,
          {"PlayingThree/Map/ResetObjectTwo/yaoshi", "PlayingThree/Grid/TilemapHideTwo"},
          {"PlayingThree/Map/ResetObjectTwo/dogTwo", "PlayingThree/Map/ResetObjectTwo/mononeTwo"}},
     };

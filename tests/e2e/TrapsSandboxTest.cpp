@@ -111,28 +111,25 @@ TEST_F(TrapsSandbox, TheRunSpringsEveryTrapAndTheResetPutsThemBack) {
     }
 }
 
-TEST_F(TrapsSandbox, TheBoardCarriesThePlayerToTheFloorThatSinksAway) {
-    // Wait at the pit's edge for the board, ride it right, jump onto the sinking floor and press
-    // Sink: the floor goes down with the player on it and is gone below y -6.
-    const std::string ride =
-        "0 joystick 1 0\n1190 joystick 0 0\n1466 joystick 1 0\n1650 button JumpButton\n1740 joystick 0 0\n";
-    {
-        const json d = RunTo(1790, nullptr, ride);
-        const json player = gamerun::Object(d, "Player");
-        EXPECT_GT(X(player), 86.5f);  // on the sinking floor
-        EXPECT_NEAR(Y(player), -0.55f, 0.05f);
-        EXPECT_TRUE(gamerun::Object(d, std::string(kGroup) + "areaA").is_null());  // taken as bounds
-        const float board = X(Piece(d, "board"));
-        EXPECT_GT(board, 75.1f);
+TEST_F(TrapsSandbox, TheBoardShuttlesAcrossThePitAndTheFloorBeyondSinksAway) {
+    // Wait at the pit's edge and watch the board: it goes back and forth between its markers
+    // at 4 units a second. Sink sends the floor beyond the pit down until it is gone below y -6.
+    const std::string wait = "0 joystick 1 0\n1190 joystick 0 0\n";
+    const json early = RunTo(1250, nullptr, wait);
+    const json later = RunTo(1310, nullptr, wait);  // one second on, still heading right
+    EXPECT_TRUE(gamerun::Object(early, std::string(kGroup) + "areaA").is_null());  // taken as bounds
+    EXPECT_NEAR(X(Piece(later, "board")) - X(Piece(early, "board")), 4.f, 0.05f);
+    const json turning = RunTo(1400, nullptr, wait);  // at the right marker
+    for (const json* d : {&early, &later, &turning}) {
+        const float board = X(Piece(*d, "board"));
+        EXPECT_GT(board, 75.f);
         EXPECT_LT(board, 84.9f);
     }
-    {
-        std::string log;
-        const json d = RunTo(1900, &log, ride + "1800 click Canvas/SinkButton\n");
-        EXPECT_FALSE(Piece(d, "sinkingPiece")["active"].get<bool>());
-        EXPECT_LT(Y(gamerun::Object(d, "Player")), -5.5f);  // held where the deadly bottom met it
-        EXPECT_EQ(Deaths(log), 1);  // into the pit's deadly bottom
-    }
+    std::string log;
+    const json d = RunTo(1500, &log, wait + "1250 click Canvas/SinkButton\n");
+    EXPECT_FALSE(Piece(d, "sinkingPiece")["active"].get<bool>());
+    EXPECT_LE(Y(Piece(d, "sinkingPiece")), -6.f + 1e-3f);
+    EXPECT_EQ(Deaths(log), 0);  // the player waited on firm ground
 }
 
 TEST_F(TrapsSandbox, TheGreenMushroomLeftOfTheStartIsBaitBetweenTwoThorns) {

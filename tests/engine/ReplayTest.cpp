@@ -156,6 +156,37 @@ TEST_F(ReplayTest, AThenLineCountsTheLinesAfterItFromTheSceneItNames) {
     EXPECT_NE(error.find("then SCENE"), std::string::npos) << error;
 }
 
+// A replay written at 60 Hz placed by time in runs at other rates: each line at the run's frame
+// that starts nearest its time, counted from its part; a press never loses its release to it.
+TEST_F(ReplayTest, PlacedByTimeALineKeepsItsMomentAtAnyFrameRate) {
+    const std::string text =
+        "0 joystick 1 0\n"
+        "120 key Space down\n"
+        "121 key Space up\n"
+        "then Second\n"
+        "62 button JumpButton\n";
+    struct Case {
+        float runHz;
+        std::vector<long> frames;  // of the four lines, in order
+    };
+    for (const Case& c : {Case{60, {0, 120, 121, 62}}, Case{120, {0, 240, 242, 124}}, Case{144, {0, 288, 290, 149}},
+                          Case{30, {0, 60, 61, 31}}}) {
+        SCOPED_TRACE(c.runHz);
+        engine::Replay r = Parse(text);
+        r.PlaceByTime(60, 1.f / c.runHz);
+        std::vector<long> frames;
+        for (const engine::ReplayLine& l : r.lines()) frames.push_back(l.frame);
+        EXPECT_EQ(frames, c.frames);
+    }
+    // Pressed and released a frame apart at 60 Hz: at 20 Hz both land on frame 40, so the
+    // release goes a frame later.
+    engine::Replay coarse = Parse("120 key Space down\n121 key Space up\n");
+    coarse.PlaceByTime(60, 1.f / 20);
+    ASSERT_EQ(coarse.lines().size(), 2u);
+    EXPECT_EQ(coarse.lines()[0].frame, 40);
+    EXPECT_EQ(coarse.lines()[1].frame, 41);
+}
+
 TEST_F(ReplayTest, TheWindowGoingAwayIsToldToItsFrameOnly) {
     Load("[]");
     engine::Replay r = Parse("3 background\n");

@@ -56,6 +56,10 @@ TEST_F(RunnerTest, OptionsParseWithDefaultsAndRejectBadValues) {
     EXPECT_EQ(o->replay, "r.txt");
     EXPECT_EQ(o->log, "l.txt");
     EXPECT_EQ(o->dump, "o.json");
+    EXPECT_EQ(o->replayRate, 0.f);  // lines are the run's own frames
+    o = engine::ParseOptions({"--headless", "--replay", "r.txt", "--replay-rate", "60"}, &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_FLOAT_EQ(o->replayRate, 60.f);
 
     const std::pair<std::vector<std::string>, const char*> bad[] = {
         {{"--bogus"}, "--bogus"},
@@ -67,6 +71,9 @@ TEST_F(RunnerTest, OptionsParseWithDefaultsAndRejectBadValues) {
         {{"--headless", "--seed", "x1"}, "--seed"},
         {{"--headless", "--scene"}, "--scene needs a value"},
         {{"--size", "12"}, "--size"},
+        {{"--headless", "--replay", "r.txt", "--replay-rate", "0"}, "--replay-rate"},
+        {{"--headless", "--replay", "r.txt", "--replay-rate", "fast"}, "--replay-rate"},
+        {{"--headless", "--replay-rate", "60"}, "--replay-rate goes with --replay"},
     };
     for (const auto& [args, want] : bad) {
         error.clear();

@@ -59,6 +59,24 @@ TEST_F(CarriedPlayerTest, ParkedOnTheTitleAndChapterSelectPlaysAgainInAChapterAn
     EXPECT_EQ(players, 1) << "only chapter four's own body is tagged \"Player\"";
 }
 
+// Chapter four entered while the carried player is hidden (dead, its failure panel up), or from
+// the chapter select: chapter four's root removes it all the same.
+TEST_F(CarriedPlayerTest, ChapterFoursRootRemovesACarriedPlayerThatIsHidden) {
+    for (const char* from : {"SceneOne", "StartMenu"}) {
+        SCOPED_TRACE(from);
+        Scene("SceneOne", R"({"template": "templates/Player", "position": [3, 0, 0]})");
+        ASSERT_NE(Player(), nullptr);
+        if (std::string(from) == "StartMenu") Scene("StartMenu");
+        Player()->SetActive(false);
+        Scene("SceneFour", R"({"name": "GameRoot", "components": [{"type": "SceneFourGameRoot"}]},
+                              {"name": "Body", "tag": "Player"})");
+        EXPECT_FALSE(game::PlayerOne::Instance) << "removed";
+        int players = 0;
+        E().ForEachObject([&](engine::GameObject* o) { players += o->name == "Player" || o->tag == "Player"; });
+        EXPECT_EQ(players, 1);
+    }
+}
+
 TEST(CarriedPlayer, EveryOtherSceneIsAChapterOfThisPlayer) {
     using C = game::PlayerOne::Carried;
     EXPECT_EQ(game::PlayerOne::CarriedAction("SceneFour"), C::Leave);

@@ -209,6 +209,31 @@ TEST_F(LayoutTest, ALayoutThatIsNoArrayOfRecordsIsLoggedOnceByNameAndLeavesTheLi
     }
 }
 
+// Chapters one and two look the layout up again at every look-up, so a damaged asset would say
+// so once a frame: it is logged once for the asset while the scene lasts, and again once edited.
+TEST_F(LayoutTest, ADamagedLayoutAssetIsLoggedOncePerAssetInTheChaptersThatLookItUpAgain) {
+    for (int chapter : {1, 2}) {
+        SCOPED_TRACE(chapter);
+        WriteAllLayouts();
+        WriteCheckpoint(chapter, "NodeTwo");
+        LayoutManager* m = Start(chapter);
+        const char* asset = kLayouts[chapter - 1][1];
+        WriteAsset(asset, "[{\"name\":");
+        Frames(1);  // the asset is looked at again from the next frame on
+        engine::LogCapture log;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_FALSE(m->getObjectByName("marker"));
+            Frames(1);
+        }
+        const std::string line = std::string("布局文件损坏，已忽略：") + asset;
+        EXPECT_EQ(std::count(log.Lines().begin(), log.Lines().end(), line), 1);
+        WriteAsset(asset, "{}");
+        Frames(1);
+        for (int i = 0; i < 3; ++i) m->getObjectByName("marker");
+        EXPECT_EQ(std::count(log.Lines().begin(), log.Lines().end(), line), 2) << "edited, still damaged";
+    }
+}
+
 // ---- instances and the chapter lookup ----
 
 TEST_F(LayoutTest, EachChapterServesItsOwnManagersAndOtherNumbersNone) {

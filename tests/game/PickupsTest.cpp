@@ -8,6 +8,7 @@
 #include "engine/physics/Physics.h"
 #include "game/player/BtcCoin.h"
 #include "game/player/MushRoomGreen.h"
+#include "game/player/SpriteOnePwx.h"
 #include "tests/game/PlayerTestSupport.h"
 #include "tests/support/GameKit.h"
 
@@ -171,6 +172,14 @@ TEST_F(Pickups, TheDeathEffectRemovesItselfAfterOneSecond) {
     EXPECT_TRUE(puff);
     Frames(3);
     EXPECT_FALSE(puff);
+}
+
+// The scenery marker has no behaviour, but a scene that names it loads with it.
+TEST_F(Pickups, TheSceneryMarkerLoadsFromAScene) {
+    gamekit::Scene scene;
+    scene.Add({{"name", "cloud"}, {"components", {{{"type", "SpriteOnePwx"}}}}});
+    Load(scene);
+    EXPECT_NE(E().FindByPath("cloud")->GetComponent<game::SpriteOnePwx>(), nullptr);
 }
 
 }  // namespace

@@ -180,12 +180,16 @@ TEST_P(PlayerReset, MovesToTheCheckpointAndClearsTheDeathLatch) {
     object->transform().SetPosition({3, -2, 0});
     if (c.fileText) datatest::WriteText(data / "LevelFour.json", *c.fileText);
     PlayerConllisions::Instance->isDeading = true;
+    engine::Rigidbody2D* body = object->GetComponent<engine::Rigidbody2D>();
+    ASSERT_NE(body, nullptr);
+    body->SetVelocity({-4, 0});  // running left when it died
 
     Player::Instance->ResetPlayer("LevelFour.json");
     EXPECT_EQ(object->transform().position(), c.expected);
     EXPECT_FALSE(PlayerConllisions::Instance->isDeading);
+    EXPECT_EQ(body->velocity().x, 0.f);
 
-    // The body goes along with the object.
+    // The body goes along with the object, and does not slide on.
     Frames(2);
     EXPECT_NEAR(object->transform().position().x, c.expected.x, 1e-4f);
     EXPECT_NEAR(object->transform().position().y, c.expected.y, 1e-4f);

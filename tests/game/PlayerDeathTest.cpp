@@ -274,7 +274,7 @@ TEST_F(PlayerDeathTest, RespawnBeforeThePlayersStartKeepsItWhereTheSceneHasIt) {
     EXPECT_EQ(one->DefaultPosition, (Vec3{4, 2, 0}));
 }
 
-TEST_F(PlayerDeathTest, RespawnGoesToTheCheckpointRecordAndKeepsTheVelocity) {
+TEST_F(PlayerDeathTest, RespawnGoesToTheCheckpointRecordAndStopsTheBody) {
     LoadChapter();
     ASSERT_TRUE(game::SaveJsonFile::WriteJsonContent(testrecords::Record("LevelOne", "NodeTwo", "1", 12.5f, 3.25f, 0),
                                                      "LevelOne.json"));
@@ -286,12 +286,13 @@ TEST_F(PlayerDeathTest, RespawnGoesToTheCheckpointRecordAndKeepsTheVelocity) {
     player->ResetPlayer("LevelOne.json");
     EXPECT_EQ(log.Lines(), (Lines{"开始重置玩家了", "True"}));
     EXPECT_EQ(player->transform().position(), (Vec3{12.5f, 3.25f, 0}));
-    EXPECT_EQ(Body().velocity(), (Vec2{1.5f, 0.5f}));
+    // The speed it died with is gone: the new life does not slide off the checkpoint.
+    EXPECT_EQ(Body().velocity(), (Vec2{0, 0}));
     EXPECT_TRUE(Anim().IsTriggerSet("Idle"));
     EXPECT_FALSE(player->isDeading);
-    // The body follows the moved object at the next step.
-    Frames(1);
-    EXPECT_NEAR(Body().position().x, 12.5f + 1.5f / 50, 0.1f);
+    // The body follows the moved object at the next step and stays there.
+    Frames(30);
+    EXPECT_NEAR(Body().position().x, 12.5f, 1e-3f);
 }
 
 // ---------------------------------------------------------------- the game's death effect

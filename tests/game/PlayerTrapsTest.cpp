@@ -154,6 +154,25 @@ TEST_F(PlayerTrapsTest, TheCannonballRisesOncePerLifeFromItsSpotIntoTheContainer
     EXPECT_EQ(Balls().size(), 2u) << "armed again by the respawn";
 }
 
+// The normal way into chapter two: the player comes from chapter one, started before chapter
+// two's panel existed. The ball still goes into the container, where a reset clears it.
+TEST_F(PlayerTrapsTest, TheCannonballOfAPlayerCarriedInFromChapterOneGoesIntoTheContainer) {
+    WriteCheckpoint(2, "NodeThree", {0, 0, 0});
+    SetChapter(1);
+    gamekit::Scene one;
+    one.Add(gamekit::Player({0, 0}, {Json{{"type", "PlayerOne"}, {"paodan", "templates/Cannonball"}}}));
+    Load(one, "SceneOne");
+    Frames(2);
+    SetChapter(2);
+    gamekit::Scene two;
+    two.Add(ChapterTwoPanel()).Add(Zone(87.5f, 0));
+    Load(two, "SceneTwo");
+    MoveTo({87.5f, 0});
+    const std::vector<GameObject*> balls = Balls();
+    ASSERT_EQ(balls.size(), 1u);
+    EXPECT_EQ(balls[0]->parent(), E().FindByPath("PlayingTwo/MapManager"));
+}
+
 TEST_F(PlayerTrapsTest, TheSinkingZoneStartsTheMapPiece) {
     LoadSections({Zone(90.5f, 0)});
     auto* piece = E().FindByPath("PlayingTwo/Grid/TilemapTwo")->GetComponent<game::MapGone>();

@@ -58,6 +58,23 @@ TEST(ProgressKeysTest, LevelLockValues) {
     EXPECT_EQ(game::LevelLockOpenThrough(4), "0#0#0#0#1#1");
 }
 
+// Opening a chapter merges its lock text with the stored one: nothing open is locked again.
+TEST(ProgressKeysTest, MergedLevelLocksKeepEveryOpenChapter) {
+    struct Case {
+        const char* stored;
+        const char* wanted;
+        const char* merged;
+    };
+    for (const Case& c : {Case{"0#0#0#0#1#1", "0#0#1#1#1#1", "0#0#0#0#1#1"},  // chapter four reached, two opened
+                          Case{"0#1#1#1#1#1", "0#0#1#1#1#1", "0#0#1#1#1#1"},  // the first time through
+                          Case{"0#0#0#1", "0#0#1#1#1#1", "0#0#0#1#1#1"},      // a shorter text
+                          Case{"", "0#0#1#1#1#1", "0#0#1#1#1#1"},             // none stored
+                          Case{"open", "0#0#0#1#1#1", "0#0#0#1#1#1"}}) {      // not a lock text
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(game::MergeLevelLocks(c.stored, c.wanted), c.merged);
+    }
+}
+
 TEST(ProgressKeysTest, PlayerPositionText) {
     struct Case {
         const char* text;

@@ -282,7 +282,7 @@ TEST_F(ResultPanels, CompletingAChapterOpensTheNextOne) {
         bool playerKept;  // chapter four brings its own body
     };
     const Row rows[] = {
-        {1, {}, 2, "LevelTwo", "0#0#1#1#1#1", "LevelTwo.json",
+        {1, {}, 2, "LevelTwo", "0#0#0#1#1#1", "LevelTwo.json",
          R"({"type":"LevelTwo","name":"NodeOne","tag":"2","x":-8.0,"y":0.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})",
          "SceneTwo", true},
         {2, {"准备第三关啦"}, 3, "LevelThree", "0#0#0#1#1#1", "LevelThree.json",
@@ -294,7 +294,7 @@ TEST_F(ResultPanels, CompletingAChapterOpensTheNextOne) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE("chapter " + std::to_string(r.chapter));
-        // Chapter three had been opened before: completing chapter one lowers the keys again.
+        // Chapter three had been opened before: completing chapter one or two keeps it open.
         host.prefs().SetInt("level_max_num", 3);
         host.prefs().SetString("level_lock", "0#0#0#1#1#1");
         LoadChapter(r.chapter);
@@ -313,7 +313,7 @@ TEST_F(ResultPanels, CompletingAChapterOpensTheNextOne) {
         log.Clear();
         ButtonAt("UISuccess/Panel/Next")->Click();
         EXPECT_EQ(host.prefs().GetInt("level_num"), r.next);
-        EXPECT_EQ(host.prefs().GetInt("level_max_num"), r.next);
+        EXPECT_EQ(host.prefs().GetInt("level_max_num"), std::max(3, r.next));
         EXPECT_EQ(host.prefs().GetString("level_name"), r.levelName);
         EXPECT_EQ(host.prefs().GetString("level_lock"), r.levelLock);
         EXPECT_EQ(ReadText(data / r.file), r.record);

@@ -66,4 +66,21 @@ TEST_F(ShooterResetTest, SpentKnivesAndBeesComeBackAtTheLayoutPositionInChapters
     }
 }
 
+// A bee the player set off is still active when its section is reset: it goes back to its
+// layout place and heading all the same, so the section plays as it did.
+TEST_F(ShooterResetTest, AReleasedBeeGoesBackToItsLayoutPlaceAndHeading) {
+    for (int chapter : {1, 2}) {
+        SCOPED_TRACE(chapter);
+        Setup(chapter);
+        bee_->gameObject()->SetActive(true);
+        bee_->transform().SetPosition({14, 1.0f, 0});  // on its way down when the player died
+        bee_->InitDir(1);
+        bee_->ResetStatus();
+        EXPECT_TRUE(bee_->gameObject()->activeSelf());
+        EXPECT_EQ(bee_->transform().position(), (Vec3{14, 1.5f, 0}));
+        EXPECT_EQ(bee_->heading(), 0);  // up, as at creation
+        NewEngine();
+    }
+}
+
 }  // namespace

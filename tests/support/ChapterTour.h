@@ -134,14 +134,16 @@ public:
         return data;
     }
 
-    // `frames` frames of the chapter's scene with `replay`, from a fresh folder seeded at `at`.
-    gamerun::Result Run(const Checkpoint& at, const std::string& replay, long frames, const std::string& tag = "") const {
+    // `frames` frames of the chapter's scene with `replay`, from a fresh folder seeded at `at`;
+    // `extra` are more options for the runner (e.g. "--dt", "0.008333").
+    gamerun::Result Run(const Checkpoint& at, const std::string& replay, long frames, const std::string& tag = "",
+                        const std::vector<std::string>& extra = {}) const {
         const std::string name = (tag.empty() ? std::string(at.name) : tag) + "-" + std::to_string(frames);
         const fs::path data = Seed(at, name);
         fs::remove(work_ / (name + ".log"));  // the game adds to a log file that is there
         const fs::path replayFile = work_ / (name + ".replay");
         datatest::WriteText(replayFile, replay);
-        return gamerun::Run(chapter_.scene, frames, data, replayFile, work_, name);
+        return gamerun::Run(chapter_.scene, frames, data, replayFile, work_, name, extra);
     }
 
     // The objects under any of `prefixes`, as a respawn must leave them: path, both active flags,

@@ -46,15 +46,16 @@ inline void SeedPreferences(const fs::path& data, const std::vector<std::pair<st
     host.prefs().Flush();
 }
 
-// `trapline --headless --scene SCENE --frames FRAMES --data-dir DATA [--replay REPLAY]`, with the
-// log, dump and stderr written to files named after `tag` inside `work`.
+// `trapline --headless --scene SCENE --frames FRAMES --data-dir DATA [--replay REPLAY] [EXTRA...]`,
+// with the log, dump and stderr written to files named after `tag` inside `work`.
 inline Result Run(const std::string& scene, long frames, const fs::path& data, const fs::path& replay,
-                  const fs::path& work, const std::string& tag = "run") {
+                  const fs::path& work, const std::string& tag = "run", const std::vector<std::string>& extra = {}) {
     const fs::path log = work / (tag + ".log"), dump = work / (tag + ".dump.json"), err = work / (tag + ".stderr");
     std::ostringstream cmd;
     cmd << '"' << TRAPLINE_BINARY << "\" --headless --scene " << scene << " --frames " << frames << " --data-dir \""
         << data.string() << '"';
     if (!replay.empty()) cmd << " --replay \"" << replay.string() << '"';
+    for (const std::string& a : extra) cmd << ' ' << a;
     cmd << " --log \"" << log.string() << "\" --dump \"" << dump.string() << "\" 2>\"" << err.string() << '"';
     Result r;
     r.exitCode = std::system(cmd.str().c_str());

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <map>
 #include <sstream>
 
 #include "engine/backend/headless/Session.h"
@@ -106,6 +108,24 @@ std::optional<Replay> Replay::Load(const std::string& file, std::string* error) 
     auto r = Parse(*text, error);
     if (!r && error) *error = file + ": " + *error;
     return r;
+}
+
+void Replay::PlaceByTime(float writtenHz, float runDt) {
+    if (!(writtenHz > 0) || !(runDt > 0)) return;
+    const double perFrame = 1.0 / (static_cast<double>(writtenHz) * static_cast<double>(runDt));
+    std::map<std::pair<int, std::string>, long> pressedAt;  // (part, key): the frame of its last press
+    for (ReplayLine& l : lines_) {
+        l.frame = std::lround(static_cast<double>(l.frame) * perFrame);
+        if (l.kind != ReplayLine::Key) continue;
+        const auto key = std::make_pair(l.part, l.name);
+        if (l.down) {
+            pressedAt[key] = l.frame;
+        } else if (auto it = pressedAt.find(key); it != pressedAt.end() && l.frame <= it->second) {
+            l.frame = it->second + 1;
+        }
+    }
+    std::stable_sort(lines_.begin(), lines_.end(),
+                     [](auto& a, auto& b) { return a.part != b.part ? a.part < b.part : a.frame < b.frame; });
 }
 
 namespace {

@@ -38,6 +38,11 @@ public:
     static std::optional<Replay> Parse(const std::string& text, std::string* error);
     static std::optional<Replay> Load(const std::string& file, std::string* error);
     const std::vector<ReplayLine>& lines() const { return lines_; }
+    // Places the lines by time: a line at frame F of a replay written at `writtenHz` frames a
+    // second is applied at the frame that starts nearest F / writtenHz seconds (counted from its
+    // part's start) in a run of `runDt` seconds a frame. A key released at the frame it was
+    // pressed in is released one frame later, so no press is lost to a coarser run.
+    void PlaceByTime(float writtenHz, float runDt);
     // The last line's frame (within its part, for a replay of several parts).
     long LastFrame() const { return lines_.empty() ? -1 : lines_.back().frame; }
 

@@ -21,7 +21,8 @@ namespace engine {
 
 std::string UsageText() {
     return "usage: trapline [--headless] [--scene NAME] [--frames N] [--dt SECONDS] [--seed N]\n"
-           "                [--data-dir DIR] [--replay FILE] [--log FILE] [--dump FILE] [--bundle FILE]\n"
+           "                [--data-dir DIR] [--replay FILE] [--replay-rate HZ] [--log FILE] [--dump FILE]\n"
+           "                [--bundle FILE]\n"
            "                [--counts FILE] [--count-every N]\n"
            "                [--record FILE] [--screenshot FILE] [--fullscreen] [--size WxH]\n"
            "       trapline --overview SCENE FILE.png   the whole world of SCENE in one picture\n";
@@ -55,7 +56,7 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
             o.fullscreen = true;
         } else if (a == "--scene" || a == "--data-dir" || a == "--replay" || a == "--log" || a == "--dump" ||
                    a == "--record" || a == "--screenshot" || a == "--frames" || a == "--dt" || a == "--seed" ||
-                   a == "--size" || a == "--bundle" || a == "--counts" || a == "--count-every") {
+                   a == "--size" || a == "--bundle" || a == "--counts" || a == "--count-every" || a == "--replay-rate") {
             if (!value(v) || v.empty()) return fail("option " + a + " needs a value");
             if (a == "--scene") o.scene = v;
             if (a == "--data-dir") o.dataDir = v;
@@ -81,6 +82,11 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
                 auto r = std::from_chars(v.data(), v.data() + v.size(), o.dt);
                 if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !(o.dt > 0) || o.dt > 1)
                     return fail("--dt takes seconds between 0 and 1, not \"" + v + "\"");
+            }
+            if (a == "--replay-rate") {
+                auto r = std::from_chars(v.data(), v.data() + v.size(), o.replayRate);
+                if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !(o.replayRate >= 1) || o.replayRate > 1000)
+                    return fail("--replay-rate takes frames a second between 1 and 1000, not \"" + v + "\"");
             }
             if (a == "--seed") {
                 auto r = std::from_chars(v.data(), v.data() + v.size(), o.seed);
@@ -109,6 +115,7 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
     if (!o.bundle.empty() && !o.dataDir.empty())
         return fail("--bundle replays a report in a temporary folder of its own: leave out --data-dir");
     if (o.headless && !framesSet) o.frames = 600;
+    if (o.replayRate > 0 && o.replay.empty()) return fail("--replay-rate goes with --replay FILE");
     return o;
 }
 
@@ -223,6 +230,7 @@ bool LoadReplayOption(const RunOptions& o, std::optional<Replay>& replay) {
     std::string err;
     replay = Replay::Load(o.replay, &err);
     if (!replay) std::cerr << "bad replay: " << err << "\n";
+    if (replay && o.replayRate > 0) replay->PlaceByTime(o.replayRate, o.dt);
     return replay.has_value();
 }
 

@@ -1,6 +1,7 @@
 // The command line of the game and the headless runner.
 //   trapline --headless [--scene NAME] [--frames N] [--dt SECONDS] [--seed N]
-//            [--data-dir DIR] [--replay FILE] [--log FILE] [--dump FILE] [--bundle FILE]
+//            [--data-dir DIR] [--replay FILE] [--replay-rate HZ] [--log FILE] [--dump FILE] [--bundle FILE]
+// --replay-rate HZ: the replay was written at HZ frames a second; its lines are placed by time.
 // --bundle replays a problem report (engine/backend/headless/Session.h) from its scene load, in a
 // temporary data folder of its own (never a player's: --data-dir is refused with it), and says
 // whether it arrives at the report's dump.
@@ -24,6 +25,7 @@ struct RunOptions {
     std::string scene = "Start";
     long frames = -1;  // -1: until quit (windowed); headless default 600
     float dt = 1.f / 60.f;
+    float replayRate = 0;  // frames a second the replay was written at; 0: its lines are run frames
     unsigned seed = 1;
     std::string dataDir, replay, log, dump, record, screenshot, bundle;
     std::string overviewScene, overviewFile;  // --overview SCENE FILE.png
