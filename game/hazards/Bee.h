@@ -22,7 +22,7 @@ public:
 
     // 1: heading down; 0: heading up; any other value changes nothing.
     void InitDir(int32_t dir);
-    // An inactive bee comes back: at its layout position in chapters one and two.
+    // An inactive bee comes back: at its layout position in chapters one to three.
     void ResetStatus();
 
     int32_t heading() const { return dirId; }
