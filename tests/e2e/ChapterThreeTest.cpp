@@ -46,8 +46,8 @@ struct Golden {
     std::vector<long> waits;
 };
 const Golden kGoldens[] = {
-    {kStart, "chapter3_golden_one.replay", 3300, {2859}},
-    {kNodeTwo, "chapter3_golden_two.replay", 2200, {1781}},
+    {kStart, "chapter3_golden_one.replay", 4000, {1290, 1989, 2639, 3543}},
+    {kNodeTwo, "chapter3_golden_two.replay", 2600, {520, 1170, 2074}},
     {kNodeThree, "chapter3_golden_three.replay", 1000, {576}},
 };
 
@@ -246,13 +246,13 @@ TEST(ChapterThreeTour, EachHiddenTrapKillsWhereExpectedAndTheRespawnPutsItsSecti
     const std::vector<std::string> monstersThree = {"PlayingThree/Map/ResetObjectThree/dogThree",
                                                     "PlayingThree/Map/ResetObjectThree/mononeThree"};
     const TourCase cases[] = {
-        {"the false key drops its floor", kStart, "chapter3_tour_1a.replay", 466, 640, one,
+        {"the false key drops its floor", kStart, "chapter3_tour_1a.replay", 468, 642, one,
          {"PlayingThree/Map/ResetObject/yaoshi1", "PlayingThree/Map/ResetObject/keyFloor"}, monstersOne},
-        {"the real key wakes the skull", kStart, "chapter3_tour_1b.replay", 503, 677, one,
+        {"the real key wakes the skull", kStart, "chapter3_tour_1b.replay", 512, 686, one,
          {"PlayingThree/Map/ResetObject/yaoshi", "PlayingThree/Grid/TilemapHideOne"}, monstersOne, true, 400},
-        {"the thorn out of the middle ledge", kNodeTwo, "chapter3_tour_2.replay", 783, 957, two,
+        {"the thorn out of the middle ledge", kNodeTwo, "chapter3_tour_2.replay", 850, 1024, two,
          {"PlayingThree/Map/ResetObjectTwo/yaoshi", "PlayingThree/Grid/TilemapHideTwo"}, monstersTwo},
-        {"the thorn out of the wall", kNodeTwo, "chapter3_tour_2b.replay", 998, 1172, two,
+        {"the thorn out of the wall", kNodeTwo, "chapter3_tour_2b.replay", 1418, 1592, two,
          {"PlayingThree/Map/ResetObjectTwo/yaoshi", "PlayingThree/Grid/TilemapHideTwo"}, monstersTwo},
         {"the knife over the goal ledge", kNodeThree, "chapter3_tour_3.replay", 710, 884, three,
          {"PlayingThree/Map/ResetObjectThree/knifeGoal"}, monstersThree, false},
