@@ -246,7 +246,7 @@ TEST(ChapterThreeTour, EachHiddenTrapKillsWhereExpectedAndTheRespawnPutsItsSecti
     const std::vector<std::string> monstersThree = {"PlayingThree/Map/ResetObjectThree/dogThree",
                                                     "PlayingThree/Map/ResetObjectThree/mononeThree"};
     const TourCase cases[] = {
-        {"the false key drops its floor", kStart, "chapter3_tour_1a.replay", 468, 642, one,
+        {"the false key drops its floor", kStart, "chapter3_tour_1a.replay", 440, 614, one,
          {"PlayingThree/Map/ResetObject/yaoshi1", "PlayingThree/Map/ResetObject/keyFloor"}, monstersOne},
         {"the real key wakes the skull", kStart, "chapter3_tour_1b.replay", 512, 686, one,
          {"PlayingThree/Map/ResetObject/yaoshi", "PlayingThree/Grid/TilemapHideOne"}, monstersOne, true, 400},
