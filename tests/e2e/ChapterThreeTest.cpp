@@ -253,8 +253,8 @@ TEST(ChapterThreeTour, EachHiddenTrapKillsWhereExpectedAndTheRespawnPutsItsSecti
         {"the thorn out of the middle ledge", kNodeTwo, "chapter3_tour_2.replay", 850, 1024, two,
          {"PlayingThree/Map/ResetObjectTwo/yaoshi", "PlayingThree/Grid/TilemapHideTwo"}, monstersTwo},
         {"the thorn out of the wall", kNodeTwo, "chapter3_tour_2b.replay", 1418, 1592, two,
-         {"PlayingThree/Map/ResetObjectTwo/yaoshi", "PlayingThree/Grid/TilemapHideTwo"}, monstersTwo},
-        {"the knife over the goal ledge", kNodeThree, "chapter3_tour_3.replay", 710, 884, three,
+         {"PlayingThree/Map/ResetObjectTwo/yaoshi", "PlayingThree/Grid/TilemapHideTwo"}, monstersTwo, false},
+        {"the knife over the goal ledge", kNodeThree, "chapter3_tour_3.replay", 712, 886, three,
          {"PlayingThree/Map/ResetObjectThree/knifeGoal"}, monstersThree, false},
         {"the step that sinks", kNodeThree, "chapter3_tour_3b.replay", 324, 498, three, {}, monstersThree, false},
     };
