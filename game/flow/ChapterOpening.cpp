@@ -18,7 +18,7 @@ namespace {
 constexpr ChapterOpening kOpenings[] = {
     {nullptr, 2, "LevelTwo", "0#0#1#1#1#1", "2", -8.f, 0.f, 0.f, "LevelTwo.json", false, "SceneTwo", "重置第二关数据异常啦"},
     // The only row that announces itself in the log.
-    {"准备第三关啦", 3, "LevelThree", "0#0#0#1#1#1", "3", -6.f, -1.7f, 0.f, "LevelThree.json", false, "SceneThree",
+    {"准备第三关啦", 3, "LevelThree", "0#0#0#1#1#1", "3", -6.f, -3.f, 0.f, "LevelThree.json", false, "SceneThree",
      "重置第3关数据异常啦"},
     {nullptr, 4, "LevelFour", "0#0#0#0#1#1", "4", 7.f, 1.f, 0.f, "LevelFour.json", true, "SceneFour", "重置第4关数据异常啦"},
 };
@@ -41,10 +41,11 @@ void WriteOpeningKeys(const ChapterOpening& row, engine::Preferences& prefs) {
 
 namespace {
 
+// Chapter three starts in the dip under the lowest fire lane, where the success panel starts it.
 constexpr FirstCheckpoint kFirstCheckpoints[] = {
     {-7.17f, 0, 0, "重置第一关数据异常啦"},
     {-8, 0, 0, "重置第二关数据异常啦"},
-    {-6, 2, 0, "重置第三关数据异常啦"},
+    {-6, -3, 0, "重置第三关数据异常啦"},
     {-6, 2, 0, "重置第四关数据异常啦"},
 };
 

@@ -36,8 +36,8 @@ void WriteOpeningKeys(const ChapterOpening& row, engine::Preferences& prefs);
 bool WriteOpeningCheckpoint(const ChapterOpening& row);
 
 // Where a chapter begins when it is started from the chapter select, and the line logged when
-// its checkpoint file cannot be reset. Chapters three and four start higher up than where the
-// success panel puts them.
+// its checkpoint file cannot be reset. Chapter three starts where the success panel puts it;
+// chapter four higher up.
 struct FirstCheckpoint {
     float x, y, z;
     const char* writeFailed;

@@ -22,7 +22,7 @@ public:
 
     // 1: heading down; 0: heading up; any other value changes nothing.
     void InitDir(int32_t dir);
-    // The bee comes back if inactive; in chapters one and two at its layout place and heading.
+    // The bee comes back if inactive; in chapters one to three at its layout place and heading.
     void ResetStatus();
 
     int32_t heading() const { return dirId; }

@@ -31,8 +31,8 @@ public:
     bool shaking() const { return shakeLeft_ > 0; }
     // One frame of the drop: straight down in world axes at `speed`.
     void Move();
-    // A spent blade (inactive) hangs again, still: at its layout position in chapters one and
-    // two, where it is elsewhere or without a record. A hanging or dropping blade is not touched.
+    // A spent blade (inactive) hangs again, still: at its layout position in chapters one
+    // to three, where it is elsewhere or without a record. A hanging or dropping blade is not touched.
     void ResetStatus();
 
     float dropSpeed() const { return speed; }

@@ -6,7 +6,7 @@
 namespace game {
 
 std::optional<Student> LayoutRecord(int chapter, std::string_view name) {
-    if (chapter != 1 && chapter != 2) return std::nullopt;
+    if (chapter < 1 || chapter > 3) return std::nullopt;
     LayoutManager* m = LayoutFor(chapter);
     if (!m) return std::nullopt;
     return m->getObjectByName(name);

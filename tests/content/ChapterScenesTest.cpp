@@ -159,8 +159,8 @@ TEST_F(ChapterScenes, EveryStartTheGameWritesStandsOnFirmGround) {
         float restY;
     };
     const Spot spots[] = {
-        {1, -7.17f, 0, -0.55f}, {2, -8, 0, -0.55f},  {3, -6, 2, -2.05f},
-        {3, -6, -1.7f, -2.05f}, {4, -6, 2, 2.05f},   {4, 7, 1, 2.05f},
+        {1, -7.17f, 0, -0.55f}, {2, -8, 0, -0.55f}, {3, -6, -3, -3.05f},
+        {4, -6, 2, 2.05f},      {4, 7, 1, 2.05f},
     };
     for (const Spot& s : spots) {
         const ChapterScene& c = kScenes[s.chapter - 1];

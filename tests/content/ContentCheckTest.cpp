@@ -242,6 +242,27 @@ TEST_F(CheckFixture, SwitchedPartsStandAtTheOriginAndResultPanelsSetTheirFields)
                                              "Fixture: UILose: result-panel: UILose.numText is not set"}));
 }
 
+TEST_F(CheckFixture, SinkingPiecesStandAtTheOriginAndAResetPutsThemBack) {
+    auto f = Panel(R"({"name": "Map", "children": [
+        {"name": "ResetObject", "components": [{"type": "ResetObject", "OnResetHandler": [
+            {"target": "PlayingOne/Map/ResetObject/floor", "component": "MapGone", "method": "ResetStatus"},
+            {"target": "PlayingOne/Map/ResetObject/moved", "component": "MapGone", "method": "ResetStatus"},
+            {"target": "PlayingOne/Map/ResetObject/turned", "component": "MapGone", "method": "ResetStatus"},
+            {"target": "PlayingOne/Map/ResetObject/started", "component": "MapGone", "method": "BeginMove"}]}],
+         "children": [
+            {"name": "floor", "components": [{"type": "MapGone"}]},
+            {"name": "moved", "position": [0, 2, 0], "components": [{"type": "MapGone"}]},
+            {"name": "turned", "rotation": 180, "components": [{"type": "MapGone"}]},
+            {"name": "started", "components": [{"type": "MapGone"}]}]},
+        {"name": "ResetObjectTwo", "components": [{"type": "ResetObject"}]},
+        {"name": "ResetObjectThree", "components": [{"type": "ResetObject"}]}]},
+      {"name": "MapManager"})");
+    EXPECT_EQ(Of(f, "map-piece"), (std::vector<std::string>{
+        "PlayingOne/Map/ResetObject/moved: must stand at (0, 0, 0) at unit scale, where its reset puts it back",
+        "PlayingOne/Map/ResetObject/started: no reset group calls its MapGone.ResetStatus, so a respawn leaves it as it is",
+    }));
+}
+
 TEST_F(CheckFixture, TheSceneHoldsItsFixturesOnce) {
     e_->LoadSceneFromJson(engine::Json::parse(R"([
         {"name": "Main Camera"}, {"name": "Main Camera"},

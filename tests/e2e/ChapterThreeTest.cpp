@@ -1,6 +1,7 @@
 // Chapter three through the game binary: golden runs up the tower from each checkpoint without a
-// death, the take-off window of every jump of the golden runs, and a death by each kind of
-// hazard in each section putting that section back as it was on entering.
+// death, the take-off window of every jump of the golden runs, a player standing still at each
+// checkpoint left alone, and a death by each hidden trap putting its section back as it was on
+// entering.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +21,7 @@ using chaptertour::Tour;
 using nlohmann::json;
 
 const chaptertour::Chapter kChapterThree{"SceneThree", 3, "LevelThree", "3", "PlayingThree"};
-const Checkpoint kStart{"NodeOne", -6, -1.7, 0};
+const Checkpoint kStart{"NodeOne", -6, -3, 0};  // in the dip under the lowest lane
 // Where the landings' flags put the player.
 const Checkpoint kNodeTwo{"NodeTwo", 7, 7.48, 0};
 const Checkpoint kNodeThree{"NodeThree", 7.6, 18.48, 0};
@@ -45,9 +46,9 @@ struct Golden {
     std::vector<long> waits;
 };
 const Golden kGoldens[] = {
-    {kStart, "chapter3_golden_one.replay", 3300, {905, 1262, 2110, 3060}},
-    {kNodeTwo, "chapter3_golden_two.replay", 2300, {15, 995, 1990}},
-    {kNodeThree, "chapter3_golden_three.replay", 840, {40, 590}},
+    {kStart, "chapter3_golden_one.replay", 4000, {1290, 1989, 2639, 3543}},
+    {kNodeTwo, "chapter3_golden_two.replay", 2600, {520, 1170, 2074}},
+    {kNodeThree, "chapter3_golden_three.replay", 1000, {576}},
 };
 
 TEST(ChapterThreeGolden, FromTheStartTheRunFirstClimbsToTheFirstLandingAndOpensTheSecondSection) {
@@ -208,30 +209,59 @@ struct TourCase {
     std::vector<std::string> section;
     std::vector<std::string> takenBeforeDeath;  // gone when the player dies, back after the respawn
     std::vector<std::string> monsters;          // at their layout record on the respawn frame
+    bool boltsAtDeath = true;                   // bolts in flight at the death, for the container clear
+    long skullWokenAt = 0;                      // the skull rains from this frame until the respawn
 };
 
 constexpr const char* kResetLine = "开始重置玩家了";
 
-TEST(ChapterThreeTour, EachSectionIsBackAsItWasOnEnteringAfterADeathByEachHazard) {
+// Whether a fire drop (only the skull drops them here) is in the container on any of the frames
+// from..to, looked at every few frames: a drop lives a little longer than that from its start
+// to going out on the ledge.
+bool DropsSeen(const Tour& tour, const Checkpoint& at, const std::string& replay, long from, long to) {
+    constexpr long kEvery = 5;
+    std::vector<std::future<bool>> runs;
+    for (long f = from; f <= to; f += kEvery)
+        runs.push_back(std::async(std::launch::async, [&, f] {
+            const gamerun::Result r = tour.Run(at, replay, f, "drops" + std::to_string(f));
+            for (const json& o : r.dump["objects"])
+                if (o.value("path", "") == "PlayingThree/MapManager/Huoyan") return true;
+            return false;
+        }));
+    bool seen = false;
+    for (auto& run : runs) seen = run.get() || seen;
+    return seen;
+}
+
+TEST(ChapterThreeTour, EachHiddenTrapKillsWhereExpectedAndTheRespawnPutsItsSectionBack) {
     const std::vector<std::string> one = {"PlayingThree/Map/ResetObject/", "PlayingThree/Grid/TilemapHideOne",
                                           "PlayingThree/MapManager", "PlayingThree/Map/MapOne"};
     const std::vector<std::string> two = {"PlayingThree/Map/ResetObjectTwo/", "PlayingThree/Grid/TilemapHideTwo",
                                           "PlayingThree/MapManager", "PlayingThree/Map/MapTwo"};
     const std::vector<std::string> three = {"PlayingThree/Map/ResetObjectThree/", "PlayingThree/MapManager",
                                             "PlayingThree/Map/MapThree"};
+    const std::vector<std::string> monstersOne = {"PlayingThree/Map/ResetObject/dogOne", "PlayingThree/Map/ResetObject/mononeOne"};
+    const std::vector<std::string> monstersTwo = {"PlayingThree/Map/ResetObjectTwo/dogTwo",
+                                                  "PlayingThree/Map/ResetObjectTwo/mononeTwo"};
+    const std::vector<std::string> monstersThree = {"PlayingThree/Map/ResetObjectThree/dogThree",
+                                                    "PlayingThree/Map/ResetObjectThree/mononeThree"};
     const TourCase cases[] = {
-        {"low lane, key on the floor", kStart, "chapter3_tour_1a.replay", 544, 718, one,
-         {"PlayingThree/Map/ResetObject/yaoshi1", "PlayingThree/Grid/TilemapHideOne"},
-         {"PlayingThree/Map/ResetObject/dogOne", "PlayingThree/Map/ResetObject/mononeOne"}},
-        {"skull, key on the ledge", kStart, "chapter3_tour_1b.replay", 626, 800, one,
-         {"PlayingThree/Map/ResetObject/yaoshi", "PlayingThree/Grid/TilemapHideOne"},
-         {"PlayingThree/Map/ResetObject/dogOne", "PlayingThree/Map/ResetObject/mononeOne"}},
-        {"upper lanes, key of section two", kNodeTwo, "chapter3_tour_2.replay", 1544, 1718, two,
-         {"PlayingThree/Map/ResetObjectTwo/yaoshi", "PlayingThree/Grid/TilemapHideTwo"},
-         {"PlayingThree/Map/ResetObjectTwo/dogTwo", "PlayingThree/Map/ResetObjectTwo/mononeTwo"}},
+        {"the false key drops its floor", kStart, "chapter3_tour_1a.replay", 440, 614, one,
+         {"PlayingThree/Map/ResetObject/yaoshi1", "PlayingThree/Map/ResetObject/keyFloor"}, monstersOne},
+        {"the real key wakes the skull", kStart, "chapter3_tour_1b.replay", 512, 686, one,
+         {"PlayingThree/Map/ResetObject/yaoshi", "PlayingThree/Grid/TilemapHideOne"}, monstersOne, true, 400},
+        {"the thorn out of the middle ledge", kNodeTwo, "chapter3_tour_2.replay", 850, 1024, two,
+         {"PlayingThree/Map/ResetObjectTwo/yaoshi", "PlayingThree/Grid/TilemapHideTwo"}, monstersTwo},
+        {"the thorn out of the wall", kNodeTwo, "chapter3_tour_2b.replay", 1418, 1592, two,
+         {"PlayingThree/Map/ResetObjectTwo/yaoshi", "PlayingThree/Grid/TilemapHideTwo"}, monstersTwo, false},
+        {"the knife over the goal ledge", kNodeThree, "chapter3_tour_3.replay", 712, 886, three,
+         {"PlayingThree/Map/ResetObjectThree/knifeGoal"}, monstersThree, false},
+        {"the step that sinks", kNodeThree, "chapter3_tour_3b.replay", 324, 498, three, {}, monstersThree, false},
     };
     // The section is compared this many frames after the reset on entering and on the respawn.
     constexpr long kSettle = 5;
+    // A woken skull drops every 1.2 s.
+    constexpr long kSkullBeat = 72;
     datatest::TempFolder dir;
     Tour tour(kChapterThree, dir.Path());
     const json layout = json::parse(datatest::ReadText(std::filesystem::path(TRAPLINE_CONTENT_DIR) / "LevelThree_NodeOne.json"));
@@ -249,7 +279,13 @@ TEST(ChapterThreeTour, EachSectionIsBackAsItWasOnEnteringAfterADeathByEachHazard
         int fires = 0;
         for (const json& o : died.dump["objects"])
             fires += o.value("path", "").rfind("PlayingThree/MapManager/", 0) == 0;
-        EXPECT_GT(fires, 0) << "the container holds the bolts or drops in flight";
+        if (c.boltsAtDeath) {
+            EXPECT_GT(fires, 0) << "the container holds the bolts or drops in flight";
+        }
+        if (c.skullWokenAt) {
+            EXPECT_FALSE(DropsSeen(tour, c.at, replay, 1, c.skullWokenAt)) << "the skull rained before its key was taken";
+            EXPECT_TRUE(DropsSeen(tour, c.at, replay, c.skullWokenAt, c.skullWokenAt + kSkullBeat)) << "the key did not wake it";
+        }
 
         const gamerun::Result early = tour.Run(c.at, replay, c.respawn - 1, "early");
         EXPECT_EQ(Count(early.log, kResetLine), 1) << "the respawn comes later than expected";
@@ -268,15 +304,34 @@ TEST(ChapterThreeTour, EachSectionIsBackAsItWasOnEnteringAfterADeathByEachHazard
         }
         const gamerun::Result settled = tour.Run(c.at, replay, c.respawn + kSettle, "settled");
         EXPECT_EQ(SectionState(settled.dump, c.section), SectionState(entered.dump, c.section));
+        if (c.skullWokenAt) {
+            EXPECT_FALSE(DropsSeen(tour, c.at, replay, c.respawn, c.respawn + 2 * kSkullBeat)) << "the respawn left it awake";
+        }
     }
 }
-// The top lane's bolts fly left at y 22 from the right wall; the ledge at x 4 to 5 lies across
-// the lane, and fire goes out where it meets solid ground, so the high left ledge is out of the
-// lane's reach: the player who climbs there (chapter3_tour_3.replay) waits in it unharmed.
+
+// Standing still where each checkpoint puts the player, through more than every lane's beat:
+// nothing reaches the spot, neither a bolt nor a monster nor a trap.
+TEST(ChapterThreeFairness, APlayerStandingStillAtEachCheckpointIsLeftAlone) {
+    datatest::TempFolder dir;
+    Tour tour(kChapterThree, dir.Path());
+    constexpr long kStill = 1200;  // 20 s: every lane fires at least twice
+    const Checkpoint spots[] = {kStart, kNodeTwo, kNodeThree};
+    std::vector<std::future<gamerun::Result>> runs;
+    for (const Checkpoint& at : spots)
+        runs.push_back(std::async(std::launch::async, [&tour, at] { return tour.Run(at, "", kStill, std::string("still") + at.name); }));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        gamerun::Result r = runs[i].get();
+        EXPECT_EQ(chaptertour::Deaths(r.log), 0) << spots[i].name;
+    }
+}
+// The top lane's bolts fly left at y 22 from the right wall; the goal ledge's end at x 4 to 5 lies
+// across the lane, and fire goes out where it meets solid ground, so the high left ledge is out of
+// the lane's reach: the golden run from the second landing waits there unharmed.
 TEST(ChapterThreeTour, TheTopLanesBoltsGoOutAtTheLedgeAcrossTheLane) {
     datatest::TempFolder dir;
     Tour tour(kChapterThree, dir.Path());
-    const std::string replay = chaptertour::ReadReplay("chapter3_tour_3.replay");
+    const std::string replay = chaptertour::ReadReplay("chapter3_golden_three.replay");
     bool sawOneRightOfTheLedge = false;
     for (long frame = 400; frame <= 560; frame += 20) {
         SCOPED_TRACE(frame);

@@ -26,7 +26,7 @@ struct Leg {
 };
 
 // The golden replays of each chapter from the checkpoint its predecessor's success panel writes,
-// to its goal: chapter one from (-7.17, 0), two from (-8, 0), three from (-6, -1.7), four from (7, 1).
+// to its goal: chapter one from (-7.17, 0), two from (-8, 0), three from (-6, -3), four from (7, 1).
 const Leg kLegs[] = {
     {"SceneOne", {"chapter1_golden_one.replay"}},
     {"SceneTwo", {"chapter2_golden_one.replay"}},
@@ -110,7 +110,7 @@ bool ChapterThreeGoldenReachesTheGoal(const fs::path& work) {
     long last = 0;
     const std::string replay = chaptertour::ReadReplay("chapter3_golden_one.replay");
     Body(replay, last);
-    gamerun::Result r = tour.Run({"NodeOne", -6, -1.7, 0}, replay, last + 600, "three");
+    gamerun::Result r = tour.Run({"NodeOne", -6, -3, 0}, replay, last + 600, "three");
     return r.log.find("成功场景：DoOnEntering") != std::string::npos;
 }
 

@@ -12,7 +12,7 @@ class KnifeTest : public shootertest::ShooterTest {
 protected:
     void SetUp() override {
         ShooterTest::SetUp();
-        E().prefs().SetInt("level_num", 3);  // a chapter whose blades come back where they are
+        E().prefs().SetInt("level_num", 3);  // no layout manager here: blades come back where they are
         Load(playertest::FloorAndPlayer());
         Frames(1);
     }

@@ -46,7 +46,7 @@ struct Chapter {
 const Chapter kChapters[] = {
     {1, "SceneOne", "LevelOne", "LevelOne.json", "1", -7.17f, 0},
     {2, "SceneTwo", "LevelTwo", "LevelTwo.json", "2", -8, 0},
-    {3, "SceneThree", "LevelThree", "LevelThree.json", "3", -6, -1.7f},
+    {3, "SceneThree", "LevelThree", "LevelThree.json", "3", -6, -3},
     {4, "SceneFour", "LevelFour", "LevelFour.json", "4", 7, 1},
 };
 
@@ -215,7 +215,7 @@ TEST_F(PausePanel, SkipsWriteTheNextChapterAndStartItRunning) {
          R"({"type":"LevelTwo","name":"NodeOne","tag":"2","x":-8.0,"y":0.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})",
          false},
         {[](game::GamePanelHome& p) { p.TestGameTwo(); }, 3, "0#0#0#1#1#1",
-         R"({"type":"LevelThree","name":"NodeOne","tag":"3","x":-6.0,"y":-1.7,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})",
+         R"({"type":"LevelThree","name":"NodeOne","tag":"3","x":-6.0,"y":-3.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})",
          true},
         {[](game::GamePanelHome& p) { p.TestGameThree(); }, 4, "0#0#0#0#1#1",
          R"({"type":"LevelFour","name":"NodeOne","tag":"4","x":7.0,"y":1.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})",

@@ -286,7 +286,7 @@ TEST_F(ResultPanels, CompletingAChapterOpensTheNextOne) {
          R"({"type":"LevelTwo","name":"NodeOne","tag":"2","x":-8.0,"y":0.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})",
          "SceneTwo", true},
         {2, {"准备第三关啦"}, 3, "LevelThree", "0#0#0#1#1#1", "LevelThree.json",
-         R"({"type":"LevelThree","name":"NodeOne","tag":"3","x":-6.0,"y":-1.7,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})",
+         R"({"type":"LevelThree","name":"NodeOne","tag":"3","x":-6.0,"y":-3.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})",
          "SceneThree", true},
         {3, {}, 4, "LevelFour", "0#0#0#0#1#1", "LevelFour.json",
          R"({"type":"LevelFour","name":"NodeOne","tag":"4","x":7.0,"y":1.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})",

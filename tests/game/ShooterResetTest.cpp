@@ -1,6 +1,6 @@
-// The resets of knives and bees by chapter: chapters one and two take the position from the
-// layout of the stored checkpoint; three and four bring them back where they are; an object
-// without a record stays where it is.
+// The resets of knives and bees by chapter: chapters one to three take the position from the
+// layout of the stored checkpoint; four brings them back where they are; an object without a
+// record stays where it is.
 #include <gtest/gtest.h>
 
 #include "game/hazards/Bee.h"
@@ -17,7 +17,8 @@ protected:
     // chapter's layout manager, a spent knife and an inactive bee at x 50.
     void Setup(int chapter, bool withRecords = true) {
         UseOwnContent();
-        const char* layout = chapter == 1 ? "Student" : chapter == 2 ? "LevelTwo_NodeOne" : "LevelThree_NodeOne";
+        const char* const layouts[] = {"Student", "LevelTwo_NodeOne", "LevelThree_NodeOne", "LevelFour_NodeOne"};
+        const char* layout = layouts[chapter - 1];
         std::vector<game::Student> records;
         if (withRecords) records = {gamekit::Layout("knifeOne", 12, 3.5f), gamekit::Layout("beeOne", 14, 1.5f)};
         WriteLayout(layout, records);
@@ -38,7 +39,7 @@ protected:
     game::Bee* bee_ = nullptr;
 };
 
-TEST_F(ShooterResetTest, SpentKnivesAndBeesComeBackAtTheLayoutPositionInChaptersOneAndTwo) {
+TEST_F(ShooterResetTest, SpentKnivesAndBeesComeBackAtTheLayoutPositionInChaptersOneToThree) {
     struct Case {
         int chapter;
         bool records;
@@ -48,7 +49,8 @@ TEST_F(ShooterResetTest, SpentKnivesAndBeesComeBackAtTheLayoutPositionInChapters
         {1, true, {12, 3.5f, 0}, {14, 1.5f, 0}},
         {2, true, {12, 3.5f, 0}, {14, 1.5f, 0}},
         {1, false, {50, 0, 0}, {50, 0, 0}},
-        {3, true, {50, 0, 0}, {50, 0, 0}},  // chapter three asks no layout
+        {3, true, {12, 3.5f, 0}, {14, 1.5f, 0}},
+        {4, true, {50, 0, 0}, {50, 0, 0}},  // chapter four asks no layout
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "chapter " << c.chapter << (c.records ? "" : " without records"));

@@ -208,7 +208,7 @@ TEST_F(StartMenuTest, StartingAChapterResetsItsCheckpointToTheFirstOne) {
         {2, "LevelTwo.json", "SceneTwo",
          R"({"type":"LevelTwo","name":"NodeOne","tag":"2","x":-8.0,"y":0.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})"},
         {3, "LevelThree.json", "SceneThree",
-         R"({"type":"LevelThree","name":"NodeOne","tag":"3","x":-6.0,"y":2.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})"},
+         R"({"type":"LevelThree","name":"NodeOne","tag":"3","x":-6.0,"y":-3.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})"},
         {4, "LevelFour.json", "SceneFour",
          R"({"type":"LevelFour","name":"NodeOne","tag":"4","x":-6.0,"y":2.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})"},
     };

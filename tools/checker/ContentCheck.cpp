@@ -73,7 +73,7 @@ const Chapter kChapters[4] = {
       {"PlayingTwo/MapManager", true}},
      {"SceneTwoUIManager", "SceneTwoGameRoot", "SceneTwoJsonManager"}, true},
     {"SceneThree", "PlayingThree", {"LevelThree_NodeOne", "LevelThree_NodeOne", "LevelThree_NodeOne"},
-     {"Doghut", "Monone"},
+     {"Doghut", "Monone", "Knife", "Bee"},
      {{7, 8}, {6, 7}, {0, 1}}, {},
      {{"PlayingThree/Map/MapOne", true},
       {"PlayingThree/Map/MapTwo", false},
@@ -392,6 +392,29 @@ public:
         }
     }
 
+    // A sinking map piece (MapGone) goes back to (0, 0, 0) on its reset: it must be authored there
+    // at unit scale (turned is fine: it moves along its own down), and a reset group's list must
+    // call that reset, or a respawn leaves the piece gone or moved.
+    void MapPieces(const std::vector<GameObject*>& all) {
+        std::set<std::string> putBack;
+        for (const char* g : {"ResetObject", "ResetObjectTwo", "ResetObjectThree"}) {
+            GameObject* group = e_.FindByPath(std::string(c_.panel) + "/Map/" + g);
+            const Json* ro = group ? Authored(group, "ResetObject") : nullptr;
+            if (!ro || !ro->contains("OnResetHandler")) continue;
+            for (const Json& call : (*ro)["OnResetHandler"])
+                if (call.value("component", std::string()) == "MapGone" && call.value("method", std::string()) == "ResetStatus")
+                    putBack.insert(call.value("target", std::string()));
+        }
+        for (GameObject* o : all) {
+            if (!Has(o, "MapGone")) continue;
+            engine::Vec3 p = o->transform().position(), sc = o->transform().lossyScale();
+            if (p.x != 0 || p.y != 0 || p.z != 0 || sc.x != 1 || sc.y != 1)
+                Fail(o->Path(), "map-piece", "must stand at (0, 0, 0) at unit scale, where its reset puts it back");
+            if (!putBack.count(o->Path()))
+                Fail(o->Path(), "map-piece", "no reset group calls its MapGone.ResetStatus, so a respawn leaves it as it is");
+        }
+    }
+
     void Panel(GameObject* panel) {
         std::vector<GameObject*> all;
         Walk(panel, all);
@@ -416,6 +439,7 @@ public:
                                                            "\"; the chapter's one layout finds the first");
         }
         LayoutRecords(panel);
+        MapPieces(all);
         DeathLines(all);
     }
 
@@ -484,6 +508,7 @@ const std::vector<Rule>& Rules() {
         {"no-cannon-zone", "no EmptyArea at x 87..88", "1"},
         {"death-line", "a \"DeathLine\" spans every gap in the ground (under it; over it in chapter four)", "1-4"},
         {"monster-fall", "where monsters walk, nothing solid in a gap catches them above y -8", "1-3"},
+        {"map-piece", "every sinking map piece (MapGone) stands at the origin at unit scale and a reset group's list calls its ResetStatus", "1-4"},
         {"origin", "the panel, its \"Map\" and \"Grid\", the reset groups, the maps and the sinking piece stand at the origin, unrotated, at unit scale", "1-4"},
         {"result-panel", "\"UI/UILose\" and \"UI/UISuccess\" load and set every button and text field the panels use", "all"},
         {"scene-fixture", "the chapter's panel manager, chapter root and layout manager once each; the main camera follows", "1-4"},
