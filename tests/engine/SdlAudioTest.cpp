@@ -13,9 +13,11 @@ namespace {
 
 class SdlAudioTest : public enginetest::EngineTest {
 protected:
+    // The jump is looped, so its short clip cannot run out (and free its channel) on a busy
+    // machine before the test has looked at it.
     void LoadSources() {
         Load(R"([
-          {"name": "Jump", "components": [{"type": "AudioSource", "clip": "sounds/jump", "volume": 0.5}]},
+          {"name": "Jump", "components": [{"type": "AudioSource", "clip": "sounds/jump", "volume": 0.5, "loop": true}]},
           {"name": "Music", "components": [{"type": "AudioSource", "clip": "sounds/bg", "loop": true}]},
           {"name": "Ghost", "components": [{"type": "AudioSource", "clip": "sounds/nothere"}]}
         ])");
