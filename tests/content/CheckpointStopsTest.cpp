@@ -43,7 +43,7 @@ struct Stop {
 const Stop kStops[] = {
     {1, "NodeOne", -7.17f, 0}, {1, "NodeTwo", 56, 0},  {1, "NodeThree", 101, 2},
     {2, "NodeOne", -8, 0},     {2, "NodeTwo", 31, 2},  {2, "NodeThree", 76, 2},
-    {3, "NodeOne", -6, -1.7f}, {3, "NodeTwo", 7, 7.48f}, {3, "NodeThree", 7.6f, 18.48f},
+    {3, "NodeOne", -6, -3}, {3, "NodeTwo", 7, 7.48f}, {3, "NodeThree", 7.6f, 18.48f},
     {4, "NodeOne", -6, 2},     {4, "NodeOne", 7, 1},
 };
 
