@@ -79,12 +79,12 @@ const phones = [
   { width: 915, height: 412, deviceScaleFactor: 2.625 }, { width: 800, height: 360, deviceScaleFactor: 3 },
 ];
 // CPU seconds used so far by the browser's page and GPU processes.
-function cpuSeconds(browserPid) {
+function cpuSeconds(browserPid, only = /--type=(renderer|gpu-process)/) {
   let ticks = 0;
   for (const pid of fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
     try {
       const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-      if (!/--type=(renderer|gpu-process)/.test(cmd) || !descends(+pid, browserPid)) continue;
+      if (!only.test(cmd) || !descends(+pid, browserPid)) continue;
       const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
       const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       ticks += +f[11] + +f[12];
@@ -204,10 +204,10 @@ async function main() {
     };
     // The panel on screen now, at every phone size: big enough, on screen, apart.
     const tapSizes = {};
-    async function checkTaps(panel, shotName) {
+    async function checkTaps(panel, shotName, sizes = phones, upright = true) {
       const bad = [];
       let least = Infinity;
-      for (const v of phones) {
+      for (const v of sizes) {
         await setViewport(v);
         const b = await buttons();
         for (const x of b) least = Math.min(least, x.rect[2], x.rect[3]);
@@ -219,6 +219,7 @@ async function main() {
       check(bad.length === 0, `every button of the ${panel} is at least ${kMinTap} CSS px and apart from the others at phone sizes`, bad.slice(0, 6).join('; '));
       if (shotName && shots) {
         await shot(`web-${shotName}-844x390.png`);
+        if (!upright) return;
         await page.emulate({ viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: false }, userAgent: mobileAgent });
         await sleep(400);
         await shot(`web-${shotName}-390x844.png`);
@@ -228,11 +229,14 @@ async function main() {
     // CPU of the page and the GPU process over a stretch with nothing happening, and the frames
     // the game presented then.
     async function idleCost(what) {
-      await sleep(700);
+      await sleep(1500);  // what came before (a save, a resize) settles
       await page.evaluate(() => Module.ccall('trapline_stats_reset', null, [], []));
+      const g0 = cpuSeconds(browser.process()?.pid, /--type=gpu-process/);
       const c0 = cpuSeconds(browser.process()?.pid), t0 = Date.now();
-      await sleep(3000);
+      await sleep(4000);
       const c1 = cpuSeconds(browser.process()?.pid), t1 = Date.now();
+      const g1 = cpuSeconds(browser.process()?.pid, /--type=gpu-process/);
+      figures[`idle_${what}_gpuPercent`] = +((100 * (g1 - g0)) / ((t1 - t0) / 1000)).toFixed(1);
       const stats = JSON.parse(await call('trapline_stats'));
       const share = (100 * (c1 - c0)) / ((t1 - t0) / 1000);
       figures[`idle_${what}_percentOfCore`] = +share.toFixed(1);
@@ -316,12 +320,22 @@ async function main() {
     await scene('SceneOne');
     await sleep(1200);  // the player lands
     await shot('web-chapter-one.png');
+    const deathsAtStart = (await dump()).prefs.die_num ?? 0;
+    const buzzesAtStart = await page.evaluate(() => Module.vibrations || 0);
     await checkTaps('chapter (pause button)', 'chapter-one');
     if ((await dump()).timeScale === 0) {  // the upright picture paused it
       await tapObject('GamePanelHome/PanelGame/Panel/Continue');
       await waitFor('the game goes on', async () => (await dump()).timeScale > 0);
       await sleep(300);
     }
+
+    // The keyboard still walks on a desktop browser.
+    const x0 = object(await dump(), 'Player').position[0];
+    await page.keyboard.down('ArrowRight');
+    await sleep(400);
+    await page.keyboard.up('ArrowRight');
+    const x1 = object(await dump(), 'Player').position[0];
+    check(x1 > x0 + 0.3, 'the Right key walks', `x ${x0.toFixed(2)} -> ${x1.toFixed(2)}`);
 
     // Stick held right with one finger; jump tapped with another while it is held.
     const kit = await waitFor('the touch controls are on screen', async () => { const w = await where(); return w.stick && w.button && w; });
@@ -358,13 +372,21 @@ async function main() {
     check(during.scene === 'SceneOne' && stickStillHeld.stick, 'two fingers at once keep the chapter running');
     figures.chapterFrame = stats;
 
-    // The keyboard still walks on a desktop browser.
-    const x0 = object(await dump(), 'Player').position[0];
+    // A death (walked into the first pit, unless the jump above found it already): the failure
+    // panel counts down with its buttons, and the phone buzzed for each death.
     await page.keyboard.down('ArrowRight');
-    await sleep(400);
+    const died = await waitFor('the player dies', async () => shownIn(await dump(), 'UILose'), 8000).catch(() => false);
     await page.keyboard.up('ArrowRight');
-    const x1 = object(await dump(), 'Player').position[0];
-    check(x1 > x0 + 0.3, 'the Right key walks', `x ${x0.toFixed(2)} -> ${x1.toFixed(2)}`);
+    if (died) {
+      await checkTaps('failure panel', 'failure', phones.slice(0, 2), false);
+      const deaths = ((await dump()).prefs.die_num ?? 0) - deathsAtStart;
+      const buzzes = (await page.evaluate(() => Module.vibrations || 0)) - buzzesAtStart;
+      check(deaths >= 1 && buzzes >= deaths, 'each death buzzes the phone', `${deaths} deaths, ${buzzes} buzzes`);
+      await waitFor('the player is back', async () => !shownIn(await dump(), 'UILose') && (await dump()).timeScale > 0, 8000);
+      await sleep(500);
+    } else {
+      check(false, 'the player dies in the first pit');
+    }
 
     const paused = async () => (await dump()).timeScale === 0 && shownIn(await dump(), 'GamePanelHome/PanelGame');
     const resume = async () => { await tapObject('GamePanelHome/PanelGame/Panel/Continue'); await waitFor('the game goes on', async () => (await dump()).timeScale > 0); };

@@ -30,7 +30,7 @@ namespace {
 double NowMs() { return emscripten_get_now(); }
 
 constexpr int kIdleAfterPasses = 30;  // half a second at 60 frames a second
-constexpr int kIdleFrameMs = 200;     // then five frames a second until something changes
+constexpr int kIdleFrameMs = 250;     // then four frames a second until something changes
 
 // The page's safe-area insets in CSS pixels (left, bottom, right, top), from the custom
 // properties the shell sets from env(safe-area-inset-*).
