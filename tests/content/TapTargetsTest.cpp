@@ -12,6 +12,8 @@
 // window uses the same layout at its own pixel sizes (its smallest size is 640 x 360).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -140,19 +142,26 @@ protected:
     engine::Engine host{testhost::Config(data.Path())};
 };
 
-TEST_F(TapTargets, EveryPanelOfTheTitleAndTheChapterSelect) {
-    for (const char* scene : {"Start", "StartMenu"}) {
-        Load(scene);
-        EXPECT_GT(WalkScene(scene), 0) << scene << " has no buttons to walk";
+const char* const kChapters[] = {"SceneOne", "SceneTwo", "SceneThree", "SceneFour"};
+
+// Every scene but the chapters (below): the title, the chapter select, the ending, the practice
+// ground and the sandboxes, and any scene added later.
+TEST_F(TapTargets, EveryPanelOfEveryOtherScene) {
+    int walked = 0;
+    for (const std::string& scene : host.KnownScenes()) {
+        if (std::find(std::begin(kChapters), std::end(kChapters), scene) != std::end(kChapters)) continue;
+        SCOPED_TRACE(scene);
+        Load(scene.c_str());
+        if (WalkScene(scene) > 0) ++walked;
     }
+    EXPECT_GE(walked, 2) << "the title and the chapter select at least have buttons";
 }
 
 TEST_F(TapTargets, EveryPanelOfEachChapter) {
-    const char* chapters[] = {"SceneOne", "SceneTwo", "SceneThree", "SceneFour"};
     for (int i = 0; i < 4; ++i) {
         host.prefs().SetInt("level_num", i + 1);
-        Load(chapters[i]);
-        EXPECT_GT(WalkScene(chapters[i]), 0) << chapters[i] << " has no buttons to walk";
+        Load(kChapters[i]);
+        EXPECT_GT(WalkScene(kChapters[i]), 0) << kChapters[i] << " has no buttons to walk";
     }
 }
 
