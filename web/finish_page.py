@@ -162,7 +162,7 @@ def main():
     with open(os.path.join(src, "icon.svg"), encoding="utf-8") as f:
         svg = f.read()
     stamp = hashlib.sha256(svg.encode()).hexdigest()[:16]
-    stamp_file = os.path.join(out, ".icons")
+    stamp_file = os.path.join(os.path.dirname(os.path.abspath(out)), "page-icons.stamp")  # beside the page, not in it
     have = open(stamp_file).read() if os.path.isfile(stamp_file) else ""
     for name, (size, share) in ICONS.items():
         if have != stamp or not os.path.isfile(os.path.join(out, name)):
@@ -196,7 +196,7 @@ def main():
         os.utime(gz)  # newer than its file even when the bytes came out the same
     write_if_changed(os.path.join(out, "files.txt"), ("\n".join(files) + "\n").encode())
 
-    keep = set(files) | {n + ".gz" for n in files} | {"files.txt", ".icons"}
+    keep = set(files) | {n + ".gz" for n in files} | {"files.txt"}
     for name in os.listdir(out):
         if name in keep:
             continue

@@ -96,7 +96,7 @@ function cpuSeconds(browserPid, only = /--type=(renderer|gpu-process)/) {
 async function main() {
   if (!fs.existsSync(path.join(root, 'index.html'))) fatal(`no page in ${root}`);
   // The page folder holds the page's own files and nothing else.
-  const allowed = /^(index\.(html|js|wasm|data)|sw\.js|manifest\.webmanifest|icon[\w-]*\.(svg|png)|apple-touch-icon\.png)(\.gz)?$|^files\.txt$|^\.icons$/;
+  const allowed = /^(index\.(html|js|wasm|data)|sw\.js|manifest\.webmanifest|icon[\w-]*\.(svg|png)|apple-touch-icon\.png)(\.gz)?$|^files\.txt$/;
   const strays = fs.readdirSync(root).filter((f) => !allowed.test(f));
   check(strays.length === 0, 'the page folder holds only the page', strays.join(' '));
   let server = await serve();
