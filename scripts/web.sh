@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the game for the browser into build-web/ (index.html, its script, its wasm, and
-# index.data with the content), installing what is missing.
+# Builds the game for the browser into build-web/app/ (index.html, its script, its wasm,
+# index.data with the content, the service worker, the manifest and icons, and a gzip twin of
+# each), installing what is missing.
 #   ./scripts/web.sh          build
-#   ./scripts/web.sh serve    build, then serve build-web/ to the local network (port
+#   ./scripts/web.sh serve    build, then serve build-web/app/ to the local network (port
 #                             TRAPLINE_WEB_PORT, default 8080) for a phone to open
 # The libraries are built once from Debian's source packages and kept in
 # ${XDG_CACHE_HOME:-~/.cache}/trapline-web/, one folder per set of versions.
@@ -75,6 +76,6 @@ if [ "$mode" = serve ]; then
     case "$ip" in *:*) ;; *) echo "  http://$ip:$port/" ;; esac
   done
   echo "  http://localhost:$port/ (this machine)"
-  # Only the built page is served, read-only.
-  exec /usr/bin/python3 -m http.server "$port" --bind 0.0.0.0 --directory "$out"
+  # Only the page's own files are served (precompressed, with their types and cache rules).
+  exec /usr/bin/python3 scripts/web-serve.py "$out" "$port" 0.0.0.0
 fi

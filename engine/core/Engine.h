@@ -126,6 +126,20 @@ public:
     const std::string& lastReport() const { return lastReport_; }
     // Why the last report asked for was not written, for the player ("" when it was).
     const std::string& reportProblem() const { return reportProblem_; }
+    // Where the host puts reports, as a player reads it ("" : the data folder). Set by the host.
+    void SetReportPlace(std::string place) { reportPlace_ = std::move(place); }
+    const std::string& reportPlace() const { return reportPlace_; }
+
+    // --- what the platform offers ---
+    // Whether the game may offer to quit (a browser page cannot close itself). Set by the host.
+    void SetCanQuit(bool can) { canQuit_ = can; }
+    bool CanQuit() const { return canQuit_; }
+    // A short vibration of the device, where the host has one (none: nothing happens).
+    void SetBuzzer(std::function<void(float seconds)> buzz) { buzzer_ = std::move(buzz); }
+    bool CanBuzz() const { return static_cast<bool>(buzzer_); }
+    void Buzz(float seconds) {
+        if (buzzer_) buzzer_(seconds);
+    }
 
     // Runs just before a scene is built, with its name (hosts that keep a record of a session).
     void AddSceneLoadHook(std::function<void(const std::string&)> fn) { sceneLoadHooks_.push_back(std::move(fn)); }
@@ -238,6 +252,9 @@ private:
     std::function<std::string()> reportWriter_;
     std::string lastReport_;
     std::string reportProblem_;
+    std::string reportPlace_;
+    bool canQuit_ = true;
+    std::function<void(float)> buzzer_;
     std::vector<std::function<void(const std::string&)>> sceneLoadHooks_;
     bool componentsDestroyed_ = false;  // a component was destroyed without its object
     uint64_t structureVersion_ = 1;

@@ -462,8 +462,18 @@ void UIRect::Describe(TypeBuilder<UIRect>& b) {
 Rect UIRect::ScreenRect(int screenW, int screenH) const {
     float scale = Canvas::Scale(screenW, screenH);
     Rect parent{0, 0, static_cast<float>(screenW), static_cast<float>(screenH)};
+    bool root = true;
     if (GameObject* p = gameObject()->parent())
-        if (auto* pr = p->GetComponentInParent<UIRect>()) parent = pr->ScreenRect(screenW, screenH);
+        if (auto* pr = p->GetComponentInParent<UIRect>()) {
+            parent = pr->ScreenRect(screenW, screenH);
+            root = false;
+        }
+    // What sits on the canvas itself keeps out of the screen's notches and rounded corners; a
+    // stretched backdrop still covers the whole screen.
+    if (root && !stretch) {
+        const Insets in = engine().input().safeInsets();
+        parent = {in.left, in.bottom, parent.w - in.left - in.right, parent.h - in.bottom - in.top};
+    }
     Vec3 s = transform().lossyScale();
     if (stretch) {
         float m = offset.x * scale, n = offset.y * scale;
@@ -509,27 +519,38 @@ void Text::Describe(TypeBuilder<Text>& b) {
 }
 
 void Image::Describe(TypeBuilder<Image>& b) {
-    b.Field("sprite", &Image::sprite).Field("color", &Image::color).Field("preserveAspect", &Image::preserveAspect);
+    b.Field("sprite", &Image::sprite)
+        .Field("color", &Image::color)
+        .Field("preserveAspect", &Image::preserveAspect)
+        .Field("blocksTaps", &Image::blocksTaps);
 }
 
 Button* UISystem::ButtonAt(Engine& e, Vec2 screen) {
     Button* hit = nullptr;
+    bool found = false;
     int hitOrder = 0;
     int w = e.input().screenWidth(), h = e.input().screenHeight();
     // Draw order: canvases by their sorting order, and scene order within one sorting order, so
-    // the last one drawn under the point is on top.
-    for (Button* b : e.FindObjectsOfType<Button>()) {
-        if (!b->isActiveAndEnabled() || !b->interactable) continue;
-        auto* r = b->GetComponent<UIRect>();
-        if (!r || !r->ScreenRect(w, h).Contains(screen)) continue;
-        int order = 0;  // the outermost canvas holding the button draws it
-        for (GameObject* o = b->gameObject(); o; o = o->parent())
-            if (auto* cv = o->GetComponent<Canvas>(); cv && cv->enabled()) order = cv->sortingOrder;
-        if (!hit || order >= hitOrder) {
-            hit = b;
+    // the last one drawn under the point is on top. A tap-blocking picture (the shade behind a
+    // panel) on top takes the tap itself, so nothing drawn under it can be hit.
+    e.ForEachObject([&](GameObject* o) {
+        if (!o->activeInHierarchy()) return;
+        auto* r = o->GetComponent<UIRect>();
+        if (!r) return;
+        Button* b = o->GetComponent<Button>();
+        Image* img = o->GetComponent<Image>();
+        const bool button = b && b->isActiveAndEnabled() && b->interactable;
+        const bool blocks = !button && img && img->blocksTaps && img->isActiveAndEnabled();
+        if ((!button && !blocks) || !r->ScreenRect(w, h).Contains(screen)) return;
+        int order = 0;  // the outermost canvas holding the object draws it
+        for (GameObject* a = o; a; a = a->parent())
+            if (auto* cv = a->GetComponent<Canvas>(); cv && cv->enabled()) order = cv->sortingOrder;
+        if (!found || order >= hitOrder) {
+            hit = button ? b : nullptr;
             hitOrder = order;
+            found = true;
         }
-    }
+    });
     return hit;
 }
 

@@ -280,6 +280,9 @@ public:
     SpriteRef sprite;
     Color color;
     bool preserveAspect = false;
+    // Takes the taps that land on it (the shade behind a panel), so what lies under it cannot be
+    // hit through it.
+    bool blocksTaps = false;
 };
 
 // Presses and clicks of UI buttons from fingers (the mouse is a finger): a press on a button

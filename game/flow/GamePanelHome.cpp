@@ -73,7 +73,11 @@ void GamePanelHome::Update() {
     if (engine::Text* t = reportText.get()) {
         const std::string& last = engine().lastReport();
         const std::string& problem = engine().reportProblem();
-        t->text = !problem.empty() ? problem : last.empty() ? "" : "Report saved: " + engine().data().RootText() + "/" + last;
+        const std::string& place = engine().reportPlace();
+        t->text = !problem.empty() ? problem
+                  : last.empty()   ? ""
+                  : place.empty()  ? "Report saved: " + engine().data().RootText() + "/" + last
+                                   : "Report " + last + " saved " + place;
     }
 }
 

@@ -78,6 +78,12 @@ void PanelManager::PopUIPanel() {
     }
 }
 
+std::vector<std::string> PanelManager::PanelNames() const {
+    std::vector<std::string> out;
+    for (const auto& [name, t] : UIObjectDict) out.push_back(name);
+    return out;
+}
+
 std::vector<UIBase*> PanelManager::StackedPanels() const {
     std::vector<UIBase*> out;
     for (const auto& p : UIStack) out.push_back(p.get());

@@ -42,6 +42,8 @@ public:
     const PanelFamily& family() const { return family_; }
     // Panels on the stack, bottom first (the live one is last).
     std::vector<UIBase*> StackedPanels() const;
+    // Every panel this manager can push, by name.
+    std::vector<std::string> PanelNames() const;
 
 protected:
     explicit PanelManager(PanelFamily family) : family_(family) {}

@@ -28,10 +28,13 @@ void SettingsPanel::Describe(engine::TypeBuilder<SettingsPanel>& b) {
         .Field("sizeValue", &SettingsPanel::sizeValue)
         .Field("opacityValue", &SettingsPanel::opacityValue)
         .Field("handValue", &SettingsPanel::handValue)
+        .Field("vibrationButton", &SettingsPanel::vibrationButton)
+        .Field("vibrationValue", &SettingsPanel::vibrationValue)
         .Field("controls", &SettingsPanel::controls)
         .Op("Open", &SettingsPanel::Open)
         .Op("Close", &SettingsPanel::Close)
         .Op("ToggleHand", &SettingsPanel::ToggleHand)
+        .Op("ToggleVibration", &SettingsPanel::ToggleVibration)
         .Op("StartMoving", &SettingsPanel::StartMoving)
         .Op("FinishMoving", &SettingsPanel::FinishMoving)
         .Op("ResetPlaces", &SettingsPanel::ResetPlaces);
@@ -50,6 +53,8 @@ void SettingsPanel::Start() {
     bind(opacityDown, [](SettingsPanel& p) { p.StepOpacity(-kOpacityStep); });
     bind(opacityUp, [](SettingsPanel& p) { p.StepOpacity(kOpacityStep); });
     bind(handButton, [](SettingsPanel& p) { p.ToggleHand(); });
+    bind(vibrationButton, [](SettingsPanel& p) { p.ToggleVibration(); });
+    if (engine::Button* b = vibrationButton.get(); b && !engine().CanBuzz()) b->gameObject()->SetActive(false);
     bind(moveButton, [](SettingsPanel& p) { p.StartMoving(); });
     bind(closeButton, [](SettingsPanel& p) { p.Close(); });
     bind(doneButton, [](SettingsPanel& p) { p.FinishMoving(); });
@@ -104,6 +109,12 @@ void SettingsPanel::ToggleHand() {
     Changed();
 }
 
+void SettingsPanel::ToggleVibration() {
+    settings_.vibration = !settings_.vibration;
+    Changed();
+    if (settings_.vibration) engine().Buzz(kVibrationSample);  // what it feels like
+}
+
 void SettingsPanel::StartMoving() {
     engine::TouchControls* kit = Kit();
     if (!kit) return;
@@ -149,6 +160,7 @@ void SettingsPanel::Show() {
     set(sizeValue, std::to_string(settings_.controlSize) + "%");
     set(opacityValue, std::to_string(settings_.controlOpacity) + "%");
     set(handValue, settings_.leftHanded ? "Left-handed" : "Right-handed");
+    set(vibrationValue, settings_.vibration ? "On" : "Off");
 }
 
 }  // namespace game

@@ -24,6 +24,9 @@ public:
     engine::Ref<engine::Button> sizeDown, sizeUp, opacityDown, opacityUp;
     engine::Ref<engine::Button> handButton, moveButton, closeButton, doneButton, resetButton;
     engine::Ref<engine::Text> musicValue, effectsValue, sizeValue, opacityValue, handValue;
+    // Vibration on or off; the row is shown only where the device can vibrate.
+    engine::Ref<engine::Button> vibrationButton;
+    engine::Ref<engine::Text> vibrationValue;
     // The kit to move; may be absent, then the first kit of the scene. A disabled kit (the title
     // has one) is shown only while it is being moved.
     engine::Ref<engine::TouchControls> controls;
@@ -35,6 +38,7 @@ public:
     void StepSize(int delta);
     void StepOpacity(int delta);
     void ToggleHand();
+    void ToggleVibration();
     void StartMoving();
     void FinishMoving();
     void ResetPlaces();
@@ -55,6 +59,7 @@ private:
     static constexpr int kVolumeStep = 10;
     static constexpr int kSizeStep = 25;
     static constexpr int kOpacityStep = 10;
+    static constexpr float kVibrationSample = 0.04f;  // seconds
 
     PlayerSettings settings_;
     bool moving_ = false;

@@ -31,6 +31,8 @@ void StartController::Start() {
     // Every button is set in the scene; one left unset is skipped rather than bound.
     if (beginGame) beginGame->AddListener(this, [this] { StartGame(); });
     if (quitGame) quitGame->AddListener(this, [this] { QuitGame(); });
+    // Where the game cannot close itself (a browser page) there is no Quit to offer.
+    if (quitGame && !engine::E().CanQuit()) quitGame->gameObject()->SetActive(false);
     SetDefaultData();
     if (SoundManager* sound = SoundManager::Instance.get()) sound->PlaySceneBg("Start");
     if (engine::Text* t = tagline.get(); t && engine::E().prefs().GetInt(keys::kGameFinished) == 1) {

@@ -68,6 +68,7 @@ PlayerSettings PlayerSettings::Read(const engine::Preferences& prefs) {
     s.controlSize = ReadInt(prefs, k::kControlSize, kMinControlSize, kMaxControlSize, d.controlSize);
     s.controlOpacity = ReadInt(prefs, k::kControlOpacity, kMinOpacity, 100, d.controlOpacity);
     s.leftHanded = ReadInt(prefs, k::kLeftHanded, 0, 1, d.leftHanded ? 1 : 0) == 1;
+    s.vibration = ReadInt(prefs, k::kVibration, 0, 1, d.vibration ? 1 : 0) == 1;
     s.stickPlace = ReadPlace(prefs, k::kStickPlace);
     s.jumpPlace = ReadPlace(prefs, k::kJumpPlace);
     return s;
@@ -80,6 +81,7 @@ void PlayerSettings::Write(engine::Preferences& prefs) const {
     prefs.SetInt(k::kControlSize, controlSize);
     prefs.SetInt(k::kControlOpacity, controlOpacity);
     prefs.SetInt(k::kLeftHanded, leftHanded ? 1 : 0);
+    prefs.SetInt(k::kVibration, vibration ? 1 : 0);
     prefs.SetString(k::kStickPlace, PlaceText(stickPlace));
     prefs.SetString(k::kJumpPlace, PlaceText(jumpPlace));
 }

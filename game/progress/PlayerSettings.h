@@ -22,6 +22,7 @@ inline constexpr std::string_view kEffectsVolume = "settings_effects_volume";  /
 inline constexpr std::string_view kControlSize = "settings_control_size";      // int 75..150 (%)
 inline constexpr std::string_view kControlOpacity = "settings_control_opacity";  // int 20..100 (%)
 inline constexpr std::string_view kLeftHanded = "settings_left_handed";        // int 0 or 1
+inline constexpr std::string_view kVibration = "settings_vibration";          // int 0 or 1
 inline constexpr std::string_view kStickPlace = "settings_stick_place";        // string "x,y" or ""
 inline constexpr std::string_view kJumpPlace = "settings_jump_place";          // string "x,y" or ""
 }  // namespace settings_keys
@@ -32,6 +33,7 @@ struct PlayerSettings {
     int controlSize = 100;
     int controlOpacity = 85;
     bool leftHanded = false;
+    bool vibration = true;  // a short buzz on a death and a checkpoint, where the device has one
     // Fractions of the safe area from its bottom-left corner; x < 0: the corner place.
     engine::Vec2 stickPlace{-1, -1};
     engine::Vec2 jumpPlace{-1, -1};

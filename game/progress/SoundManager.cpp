@@ -1,5 +1,7 @@
 #include "game/progress/SoundManager.h"
 
+#include "game/progress/PlayerSettings.h"
+
 #include "engine/core/Engine.h"
 
 namespace game {
@@ -60,7 +62,10 @@ void SoundManager::StopBg() {
     if (engine::AudioSource* s = audioSourceBg.get(); s && s->isPlaying()) s->Stop();
 }
 
-void SoundManager::PlayGameOver() { PlayUnlessPlaying(audioSourceGameOver); }
+void SoundManager::PlayGameOver() {
+    PlayUnlessPlaying(audioSourceGameOver);
+    Buzz(kDeathBuzz);
+}
 
 void SoundManager::PlayHit() { PlayUnlessPlaying(audioSourceHit); }
 
@@ -68,7 +73,15 @@ void SoundManager::PlayJump() { PlayUnlessPlaying(audioSourceJump); }
 
 void SoundManager::PlayGetCoin() { PlayUnlessPlaying(audioSourcePowerUp); }
 
-void SoundManager::PlayCheckpoint() { PlayUnlessPlaying(audioSourceCheckpoint); }
+void SoundManager::PlayCheckpoint() {
+    PlayUnlessPlaying(audioSourceCheckpoint);
+    Buzz(kCheckpointBuzz);
+}
+
+void SoundManager::Buzz(float seconds) {
+    // The player may have turned it off in the settings.
+    if (engine().CanBuzz() && engine().prefs().GetInt(settings_keys::kVibration, 1) != 0) engine().Buzz(seconds);
+}
 
 void SoundManager::PlayGoal() { PlayUnlessPlaying(audioSourceGoal); }
 

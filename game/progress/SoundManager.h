@@ -55,6 +55,9 @@ public:
     void Awake() override;
 
 private:
+    // A short vibration, unless the player turned them off.
+    void Buzz(float seconds);
+    static constexpr float kDeathBuzz = 0.12f, kCheckpointBuzz = 0.05f;  // seconds
     // Every source with the volume the scene gave it, taken at creation.
     struct SceneVolume {
         engine::Ref<engine::AudioSource> source;

@@ -112,7 +112,7 @@ TEST_F(UiFitsScreens, TheTitleAndItsSettings) {
 
 TEST_F(UiFitsScreens, TheChapterSelect) {
     Load("StartMenu");
-    ExpectFits(ButtonsUnder(nullptr), 8);
+    ExpectFits(ButtonsUnder(nullptr), 6);  // four chapters, start and close
 }
 
 TEST_F(UiFitsScreens, ThePausePanelAndItsSettingsKeepTheCornersInTheCorners) {

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "game/progress/PlayerSettings.h"
 #include "game/progress/SoundManager.h"
 #include "tests/game/PlayerTestSupport.h"
 
@@ -150,6 +152,35 @@ TEST_F(SoundManagerTest, TheFirstManagerOfANewSceneTakesOver) {
     EXPECT_EQ(SoundManager::Instance->gameObject()->name, "Sounds");
     SoundManager::Instance->PlayHit();
     EXPECT_EQ(audio_.Plays("Hit"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A death and a checkpoint buzz the device where the host has a buzzer, unless the player turned
+// vibration off in the settings; other sounds never buzz.
+TEST_F(SoundManagerTest, DeathsAndCheckpointsBuzzUnlessTurnedOff) {
+    std::vector<float> buzzes;
+    E().SetBuzzer([&](float s) { buzzes.push_back(s); });
+    SoundManager* m = MakeManager();
+    m->PlayGameOver();
+    m->PlayCheckpoint();  // no checkpoint source here: silent, but still felt
+    m->PlayHit();
+    m->PlayJump();
+    ASSERT_EQ(buzzes.size(), 2u);
+    EXPECT_GT(buzzes[0], buzzes[1]);  // a death is felt longer than a checkpoint
+    EXPECT_LE(buzzes[0], 0.25f);      // and both are short
+    E().prefs().SetInt(game::settings_keys::kVibration, 0);
+    Frames(20);
+    m->PlayGameOver();
+    m->PlayCheckpoint();
+    EXPECT_EQ(buzzes.size(), 2u);
+    E().SetBuzzer({});
+    E().prefs().SetInt(game::settings_keys::kVibration, 1);
+    Frames(20);
+    m->PlayGameOver();  // a host without a buzzer: nothing to call, nothing breaks
+    EXPECT_EQ(buzzes.size(), 2u);
 }
 
 }  // namespace

@@ -100,6 +100,18 @@ TEST_F(StartControllerTest, BeginOpensTheChapterSelectAndQuitClosesTheGame) {
     EXPECT_EQ(host.SceneName(), "StartMenu");
 }
 
+// A host that cannot close itself (a browser page) offers no Quit; the rest of the title stays.
+TEST_F(StartControllerTest, QuitIsNotOfferedWhereTheGameCannotQuit) {
+    host.SetCanQuit(false);
+    OpenTitle();
+    engine::Button* quit = ButtonOf(&game::StartController::quitGame);
+    ASSERT_NE(quit, nullptr);
+    EXPECT_FALSE(quit->gameObject()->activeInHierarchy());
+    engine::Button* begin = ButtonOf(&game::StartController::beginGame);
+    ASSERT_NE(begin, nullptr);
+    EXPECT_TRUE(begin->gameObject()->activeInHierarchy());
+}
+
 // Every file of the data folder with its bytes.
 std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder) {
     std::map<std::string, std::string> files;

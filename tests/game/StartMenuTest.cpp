@@ -34,7 +34,9 @@ const char* kSelected = "sprites/ui_icons#skull";
 const char* kDrawnSelected = "sprites/ui_chapter#selected";
 const char* kDrawnPlain = "sprites/ui_chapter#plain";
 
-const char* kButtons[] = {"LevelOne", "LevelTwo", "LevelThree", "LevelFour", "LevelFive", "LevelSix"};
+// The screen shows the four chapters there are; five and six are reached only through their
+// operations (a store or a script that names them).
+const char* kButtons[] = {"LevelOne", "LevelTwo", "LevelThree", "LevelFour"};
 
 const char* kNodeThreeOfThree =
     R"({"type":"LevelThree","name":"NodeThree","tag":"3","x":120.5,"y":-1.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})";
@@ -71,8 +73,14 @@ protected:
         return *menu;
     }
 
-    // Presses chapter k's button (1..6), or "ok" / "close".
-    void Press(int chapter) { Click("Canvas/BgPanel/Panel/" + std::string(kButtons[chapter - 1])); }
+    // Presses chapter k's button (1..4), or for 5 and 6 runs what their button would.
+    void Press(int chapter) {
+        if (chapter > 4) {
+            EXPECT_TRUE(menu->CallOperation(chapter == 5 ? "StartLevelFive" : "StartLevelSix"));
+            return;
+        }
+        Click("Canvas/BgPanel/Panel/" + std::string(kButtons[chapter - 1]));
+    }
     void Click(const std::string& path) {
         engine::GameObject* o = host.FindByPath(path);
         ASSERT_NE(o, nullptr) << path;
@@ -231,6 +239,17 @@ TEST_F(StartMenuTest, StartingAChapterResetsItsCheckpointToTheFirstOne) {
         host.Frame(1 / 60.f);
         EXPECT_EQ(host.SceneName(), r.scene);
     }
+}
+
+TEST_F(StartMenuTest, TheScreenShowsOnlyTheFourChapters) {
+    Open(4);
+    for (const char* spare : {"LevelFive", "LevelSix"})
+        EXPECT_EQ(host.FindByPath("Canvas/BgPanel/Panel/" + std::string(spare)), nullptr) << spare;
+    int tiles = 0;
+    for (const char* tile : kButtons)
+        if (engine::GameObject* o = host.FindByPath("Canvas/BgPanel/Panel/" + std::string(tile)))
+            tiles += o->activeInHierarchy() && o->GetComponent<engine::Button>() ? 1 : 0;
+    EXPECT_EQ(tiles, 4);
 }
 
 TEST_F(StartMenuTest, ChaptersFiveAndSixTakeTheSelectionButDoNotStart) {

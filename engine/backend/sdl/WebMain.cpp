@@ -14,6 +14,8 @@
 #include "engine/backend/sdl/GameClock.h"
 #include "engine/backend/sdl/MixerAudio.h"
 #include "engine/backend/sdl/Renderer.h"
+#include "engine/backend/headless/Session.h"
+#include "engine/backend/sdl/InputRecorder.h"
 #include "engine/backend/sdl/StillFrame.h"
 #include "engine/backend/sdl/SdlInput.h"
 #include "engine/core/Engine.h"
@@ -26,6 +28,9 @@ namespace engine {
 namespace {
 
 double NowMs() { return emscripten_get_now(); }
+
+constexpr int kIdleAfterPasses = 30;  // half a second at 60 frames a second
+constexpr int kIdleFrameMs = 250;     // then four frames a second until something changes
 
 // The page's safe-area insets in CSS pixels (left, bottom, right, top), from the custom
 // properties the shell sets from env(safe-area-inset-*).
@@ -44,14 +49,22 @@ struct Page {
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<StillFrame> still;  // after the renderer: goes first
     std::unique_ptr<SdlInput> input;
+    std::unique_ptr<Session> session;  // what a problem report replays
+    std::unique_ptr<InputRecorder> recorder;
     GameClock clock{GameClock::Mode::Variable};
     bool visible = true;
+    bool upright = false;  // held upright on a touch screen: paused under the page's notice
     bool wasRunning = true;
     int pixelW = 0, pixelH = 0, cssW = 0, cssH = 0;
     int insetsForW = -1, insetsForH = -1;  // the size the safe insets were last read at
     // Figures for the page: frames drawn, and time spent in the game's own work.
     bool shown = false;
-    long drawn = 0;
+    long drawn = 0;     // frames presented
+    long passes = 0;    // frames the browser called
+    // Idle: after a stretch of frames that presented nothing, the page asks for frames only a few
+    // times a second (input and presented frames bring the display's rate back at once).
+    int unchangedPasses = 0;
+    bool slow = false;
     double workMs = 0, drawMs = 0, worstMs = 0, since = 0;
     std::string reply;  // the text the last hook call returned
 };
@@ -73,23 +86,52 @@ void UpdateSizes(Page& p) {
     }
 }
 
+// The game gets the notice the window's losing the focus gives it, and one frame in which no
+// time passes lets it show what it shows when paused (the pause panel in a chapter).
+void PauseNow(Page& p) {
+    p.engine->input().NotifyFocusLost();
+    p.engine->Frame(0);
+}
+
+// Frames at the display's rate again.
+void Wake(Page& p) {
+    p.unchangedPasses = 0;
+    if (!p.slow) return;
+    p.slow = false;
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+}
+
 void Frame(void* arg) {
     Page& p = *static_cast<Page*>(arg);
     double start = NowMs();
     UpdateSizes(p);
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) p.input->Handle(ev);  // closing and full screen belong to the browser
-    bool running = p.visible && p.input->active();
+    while (SDL_PollEvent(&ev)) {  // closing and full screen belong to the browser
+        if (ev.type == SDL_WINDOWEVENT) p.renderer->Invalidate();  // a resize or a new canvas
+        p.input->Handle(ev);
+    }
+    bool running = p.visible && !p.upright && p.input->active();
     if (running != p.wasRunning) {
         p.wasRunning = running;
         p.audio->SetPaused(!running);
+        if (!running) PauseNow(p);
     }
-    p.clock.Tick(*p.engine, start / 1000.0, running);
+    p.recorder->SetFrame(p.clock.framesRun());
+    p.clock.Tick(*p.engine, start / 1000.0, running, -1, {}, [&](long f) { p.recorder->AfterFrame(f); });
+    ++p.passes;
     double drawStart = NowMs();
-    p.renderer->Draw(*p.engine);
-    SDL_RenderPresent(p.sdlRenderer);
+    // Only a frame that looks different from the one on the canvas is drawn and presented: a
+    // still title or an open panel costs the page (and the phone's battery) next to nothing.
+    if (p.renderer->DrawIfChanged(*p.engine)) {
+        SDL_RenderPresent(p.sdlRenderer);
+        ++p.drawn;
+        p.unchangedPasses = 0;
+        if (p.slow) Wake(p);
+    } else if (++p.unchangedPasses >= kIdleAfterPasses && !p.slow) {
+        p.slow = true;
+        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, kIdleFrameMs);
+    }
     double end = NowMs();
-    ++p.drawn;
     if (!p.shown) {
         p.shown = true;
         EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
@@ -99,17 +141,20 @@ void Frame(void* arg) {
     if (end - start > p.worstMs) p.worstMs = end - start;
 }
 
-// The browser stops calling frames while the page is hidden; sound is held and progress saved
-// then, and the clock restarts on return so the hidden time is not played out as one long frame.
+// The browser stops calling frames while the page is hidden; sound is held, the game pauses
+// (so the player comes back to the pause panel) and progress is saved then, and the clock
+// restarts on return so the hidden time is not played out as one long frame.
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* arg) {
     Page& p = *static_cast<Page*>(arg);
     p.visible = !e->hidden;
     if (e->hidden) {
         p.audio->SetPaused(true);
         p.wasRunning = false;
+        PauseNow(p);
         p.engine->prefs().Flush();
     } else {
         p.clock.Tick(*p.engine, NowMs() / 1000.0, false);
+        p.renderer->Invalidate();  // the browser may have dropped what the canvas showed
     }
     return EM_FALSE;
 }
@@ -127,6 +172,15 @@ int RunInBrowser(const RunOptions& o) {
     auto page = std::make_unique<Page>();
     page->engine = std::make_unique<Engine>(ConfigFor(o, false));
     Engine& engine = *page->engine;
+    page->session = std::make_unique<Session>(engine);
+    // A page cannot close itself; it can vibrate the phone where the browser lets it.
+    engine.SetCanQuit(false);
+    if (EM_ASM_INT({ return typeof navigator !== "undefined" && typeof navigator.vibrate === "function" ? 1 : 0; }))
+        engine.SetBuzzer([](float seconds) {
+            EM_ASM({ if (Module.vibrate) Module.vibrate($0); }, static_cast<int>(seconds * 1000 + 0.5f));
+        });
+    // Reports stay in the data folder (browser storage) and are handed to the player as a file.
+    engine.SetReportPlace("in this browser and to your downloads");
     if (!engine.SceneExists(o.scene)) {
         std::cerr << "no scene named \"" << o.scene << "\"\n";
         return 2;
@@ -166,6 +220,17 @@ int RunInBrowser(const RunOptions& o) {
     page->still = std::make_unique<StillFrame>(page->sdlRenderer);
     page->still->Attach(*page->renderer, engine);
     page->input = std::make_unique<SdlInput>(engine.input());
+    page->recorder = std::make_unique<InputRecorder>(engine);
+    page->recorder->tap = [s = page->session.get()](const std::string& what, bool ranAlready) { s->Line(what, ranAlready); };
+    page->input->SetRecorder(page->recorder.get());
+    engine.SetReportWriter([p = page.get()] {
+        std::string name = p->session->Write(p->session->Bundle(TRAPLINE_VERSION));
+        if (!name.empty()) {
+            std::string path = (p->engine->data().Root() / name).string();
+            EM_ASM({ if (Module.offerReport) Module.offerReport(UTF8ToString($0)); }, path.c_str());
+        }
+        return name;
+    });
     UpdateSizes(*page);
     page->clock.Tick(engine, NowMs() / 1000.0, true);  // starts the clock
     page->since = NowMs();
@@ -191,7 +256,7 @@ EMSCRIPTEN_KEEPALIVE const char* trapline_dump() {
 }
 
 // Where to touch, in page coordinates: the centre of the UI object at a path (null when there
-// is none), and the on-screen stick and first button.
+// is none) and its text if it shows one, and the on-screen stick and first button.
 EMSCRIPTEN_KEEPALIVE const char* trapline_where(const char* path) {
     using nlohmann::json;
     if (!engine::gPage) return "";
@@ -203,9 +268,35 @@ EMSCRIPTEN_KEEPALIVE const char* trapline_where(const char* path) {
                 engine::Rect s = r->ScreenRect(p.pixelW, p.pixelH);
                 out["at"] = engine::CssPoint(p, {s.x + s.w / 2, s.y + s.h / 2});
             }
+    if (path && *path)
+        if (engine::GameObject* o = p.engine->FindByPath(path))
+            if (auto* t = o->GetComponent<engine::Text>()) out["text"] = t->text;
     if (auto* kit = p.engine->FindObjectOfType<engine::TouchControls>()) {
         out["stick"] = engine::CssPoint(p, kit->JoystickCentre());
         if (!kit->buttonNames.empty()) out["button"] = engine::CssPoint(p, kit->ButtonCentre(0));
+    }
+    p.reply = out.dump();
+    return p.reply.c_str();
+}
+
+// Every button a finger can tap now, with its path and its rectangle on the page (CSS pixels,
+// left, top, width, height).
+EMSCRIPTEN_KEEPALIVE const char* trapline_buttons() {
+    using nlohmann::json;
+    if (!engine::gPage) return "";
+    engine::Page& p = *engine::gPage;
+    json out = json::array();
+    const double kx = p.pixelW > 0 ? static_cast<double>(p.cssW) / p.pixelW : 1;
+    const double ky = p.pixelH > 0 ? static_cast<double>(p.cssH) / p.pixelH : 1;
+    for (engine::Button* b : p.engine->FindObjectsOfType<engine::Button>()) {
+        auto* r = b->GetComponent<engine::UIRect>();
+        if (!r || !b->interactable) continue;
+        engine::Rect s = r->ScreenRect(p.pixelW, p.pixelH);
+        std::string path = b->gameObject()->name;
+        for (engine::GameObject* a = b->gameObject()->parent(); a; a = a->parent()) path = a->name + "/" + path;
+        // Whether a tap at its centre reaches it (not under a panel's shade or another button).
+        const bool reachable = engine::UISystem::ButtonAt(*p.engine, {s.x + s.w / 2, s.y + s.h / 2}) == b;
+        out.push_back({{"path", path}, {"rect", {s.x * kx, (p.pixelH - s.y - s.h) * ky, s.w * kx, s.h * ky}}, {"reachable", reachable}});
     }
     p.reply = out.dump();
     return p.reply.c_str();
@@ -217,16 +308,42 @@ EMSCRIPTEN_KEEPALIVE const char* trapline_stats() {
     if (!engine::gPage) return "";
     engine::Page& p = *engine::gPage;
     double n = p.drawn > 0 ? static_cast<double>(p.drawn) : 1;
-    p.reply = nlohmann::json{{"frames", p.drawn}, {"msPerFrame", p.workMs / n}, {"msDrawing", p.drawMs / n},
+    p.reply = nlohmann::json{{"frames", p.drawn}, {"passes", p.passes}, {"idle", p.slow}, {"msPerFrame", p.workMs / n}, {"msDrawing", p.drawMs / n},
                              {"worstMs", p.worstMs}, {"seconds", (engine::NowMs() - p.since) / 1000.0}, {"scene", p.engine->SceneName()}}
                   .dump();
     return p.reply.c_str();
+}
+
+// The page's notices and buttons: pause now (the back button), held upright or not, save
+// everything now, and stop for good (another tab takes the game over).
+EMSCRIPTEN_KEEPALIVE void trapline_pause() {
+    if (engine::gPage) engine::PauseNow(*engine::gPage);
+}
+EMSCRIPTEN_KEEPALIVE int trapline_paused() {
+    return engine::gPage && engine::gPage->engine->time().timeScale == 0 ? 1 : 0;
+}
+// A touch, a key or a resize on the page: back to the display's rate before it is handled.
+EMSCRIPTEN_KEEPALIVE void trapline_wake() {
+    if (engine::gPage) engine::Wake(*engine::gPage);
+}
+EMSCRIPTEN_KEEPALIVE void trapline_set_upright(int upright) {
+    if (engine::gPage) engine::gPage->upright = upright != 0;
+}
+EMSCRIPTEN_KEEPALIVE void trapline_flush() {
+    if (engine::gPage) engine::gPage->engine->prefs().Flush();
+}
+EMSCRIPTEN_KEEPALIVE void trapline_stop() {
+    if (!engine::gPage) return;
+    engine::gPage->engine->prefs().Flush();
+    engine::gPage->audio->SetPaused(true);
+    emscripten_pause_main_loop();
 }
 
 // Starts the figures afresh (to measure one stretch of play).
 EMSCRIPTEN_KEEPALIVE void trapline_stats_reset() {
     if (!engine::gPage) return;
     engine::gPage->drawn = 0;
+    engine::gPage->passes = 0;
     engine::gPage->since = engine::NowMs();
     engine::gPage->workMs = engine::gPage->drawMs = engine::gPage->worstMs = 0;
 }

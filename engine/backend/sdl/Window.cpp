@@ -147,7 +147,8 @@ int RunWindowed(const RunOptions& o) {
         std::cerr << "cannot open a window: " << SDL_GetError() << "\n";
         return 1;
     }
-    SDL_SetWindowMinimumSize(sdl.window, 320, 180);
+    // Not smaller than the smallest phone on its side: below that the buttons get too small to hit.
+    SDL_SetWindowMinimumSize(sdl.window, 640, 360);
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
     if (!sdl.renderer) {
