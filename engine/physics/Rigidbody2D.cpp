@@ -76,10 +76,12 @@ void Rigidbody2D::OnEnable() {
     syncStamp_ = kNoStamp;
     body_->SetEnabled(true);
     body_->SetAwake(true);
+    engine().physics().WorldChanged();
 }
 
 void Rigidbody2D::OnDisable() {
     if (body_) body_->SetEnabled(false);
+    if (Engine::Exists()) engine().physics().WorldChanged();
 }
 
 void Rigidbody2D::OnDestroy() {
