@@ -172,6 +172,11 @@ void Physics::SyncAfterStep() {
 void Physics::Step(float dt) {
     WorldChanged();
     SyncBeforeStep();
+    // Without a single body every fixture is static, and Box2D's step would change nothing.
+    if (bodies_.empty()) {
+        SyncAfterStep();
+        return;
+    }
     if (timeSteps_) {
         auto start = std::chrono::steady_clock::now();
         world_->Step(dt, 8, 3);
