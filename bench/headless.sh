@@ -23,4 +23,4 @@ for scene in SceneOne SceneTwo SceneThree SceneFour; do
     END { printf "%-11s %14d %14d %7.2f\n", s, f, b, (b > 0 ? f / b : 0) }'
 done
 "$build/bench/trapline_bench" --benchmark_filter='BM_EmptyFrame' --benchmark_min_time=0.2 --benchmark_color=false 2>/dev/null |
-  awk '/BM_EmptyFrame/ { printf "empty frame: %s %s\n", $2, $3 }'
+  sed 's/\x1b\[[0-9;]*m//g' | awk '/BM_EmptyFrame/ { printf "empty frame: %s %s\n", $2, $3 }'
