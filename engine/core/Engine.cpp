@@ -449,12 +449,12 @@ std::vector<std::string> Engine::KnownScenes() const {
 
 void Engine::HoldStill(float dim) {
     stillHeld_ = true;
-    stillWanted_ = true;
     stillDim_ = Clamp(dim, 0.f, 1.f);
+    if (stillTaker_) stillTaker_();
 }
 
 void Engine::UnloadScene() {
-    stillHeld_ = stillWanted_ = false;
+    stillHeld_ = false;
     std::vector<GameObject*> gone;
     for (GameObject* r : roots_)
         if (!r->dontDestroy_) gone.push_back(r);
@@ -757,12 +757,6 @@ void Engine::EndOfFrame() {
                 cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->destroyNotified_; }), cs.end());
             }
         }
-    }
-    // The still asked for in this frame is taken as the frame leaves the world, unless a scene
-    // load is about to let it go.
-    if (stillWanted_ && !hasPendingScene_) {
-        stillWanted_ = false;
-        if (stillTaker_) stillTaker_();
     }
     if (hasPendingScene_) {
         hasPendingScene_ = false;

@@ -106,17 +106,14 @@ public:
     bool QuitRequested() const { return quitRequested_; }
 
     // --- the still ---
-    // Asks the drawing side for a picture of the world, drawn dimmed by `dim` (0 clear .. 1
-    // black) behind the UI from now until ReleaseStill or the next scene load. The picture shows
-    // the world as the asking frame leaves it (asked outside a frame: as the next drawing finds
-    // it). Nothing in the game objects changes for it; a host that draws nothing only keeps the
-    // request. SetStillTaker is the drawing side's: `take` runs at the end of the asking frame,
-    // after its destructions and before a scene load (which lets the still go anyway).
+    // Asks the drawing side for a picture of the world as it is at this moment, drawn dimmed by
+    // `dim` (0 clear .. 1 black) in place of the world, behind the UI, from now until
+    // ReleaseStill or the next scene load. Nothing in the game objects changes for it; a host
+    // that draws nothing only keeps the request. SetStillTaker is the drawing side's: `take`
+    // runs inside HoldStill.
     void HoldStill(float dim);
-    void ReleaseStill() { stillHeld_ = stillWanted_ = false; }
+    void ReleaseStill() { stillHeld_ = false; }
     bool stillHeld() const { return stillHeld_; }
-    // Held, but not taken yet (the asking frame has not ended).
-    bool stillWanted() const { return stillWanted_; }
     float stillDim() const { return stillDim_; }
     void SetStillTaker(std::function<void()> take) { stillTaker_ = std::move(take); }
 
@@ -232,7 +229,6 @@ private:
     bool hasPendingScene_ = false;
     bool quitRequested_ = false;
     bool stillHeld_ = false;
-    bool stillWanted_ = false;  // held, but not taken yet
     float stillDim_ = 0;
     std::function<void()> stillTaker_;
     bool reportRequested_ = false;

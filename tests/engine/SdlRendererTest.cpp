@@ -309,9 +309,8 @@ TEST_F(SdlRendererTest, StillFramesAreNotDrawnAgainAndChangedLayersAre) {
     EXPECT_EQ(At(125, 55), kBlack);
 }
 
-// The still: a picture of the world taken at the end of the frame that asks for it, drawn dimmed
-// in place of the world until released, whatever the world does meanwhile; the UI stays on top,
-// undimmed.
+// The still: a picture of the world taken when the engine asks for it, drawn dimmed in place of
+// the world until released, whatever the world does meanwhile; the UI stays on top, undimmed.
 const char* kStillScene = R"(,
       {"name": "Block", "components": [{"type": "SpriteRenderer", "sprite": "sprites/red"}]},
       {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
@@ -325,8 +324,6 @@ TEST_F(SdlRendererTest, AHeldStillShowsTheWorldAsItWasDimmed) {
     engine::StillFrame still(sdl_);
     still.Attach(*renderer_, E());
     E().HoldStill(0.5f);
-    EXPECT_FALSE(still.taken()) << "taken as the asking frame ends, not inside it";
-    E().Frame(1.f / 60);
     ASSERT_TRUE(still.taken());
     engine::GameObject* block = Obj("Block");
     block->SetActive(false);  // the world changes after the still was taken
@@ -357,7 +354,6 @@ TEST_F(SdlRendererTest, FramesUnderAHeldStillDoNotDrawTheWorldAgain) {
     Draw();
     const long before = renderer_->worldDraws();
     E().HoldStill(0.5f);
-    E().Frame(1.f / 60);
     ASSERT_TRUE(still.taken());
     EXPECT_EQ(renderer_->worldDraws(), before + 1) << "the still is the world drawn once";
     engine::GameObject* block = Obj("Block");

@@ -50,7 +50,7 @@ void StillFrame::Take(Renderer& renderer, Engine& e) {
 }
 
 uint64_t StillFrame::Stamp() const {
-    if (!engine_ || !engine_->stillHeld() || engine_->stillWanted() || !taken()) return 0;
+    if (!engine_ || !engine_->stillHeld() || !taken()) return 0;
     return stamp_;
 }
 

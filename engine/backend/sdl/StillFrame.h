@@ -1,7 +1,8 @@
 // StillFrame: the picture of the world that the engine asks for with HoldStill. Take draws the
 // world as it is now into a texture of the screen's size, dimmed once; while the engine holds the
 // still, the renderer puts that picture on the screen in place of the world (which is then not
-// drawn at all), with the touch controls and the UI over it. Drawing changes nothing in the game.
+// drawn at all, so the frame that takes the still draws the world once, as any frame does), with
+// the touch controls and the UI over it. Drawing changes nothing in the game.
 #pragma once
 #include <SDL.h>
 
