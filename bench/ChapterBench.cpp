@@ -5,8 +5,11 @@
 // time can be set against the time Box2D spent stepping in it. The chapters take turns within
 // each repetition (in a rotating order), so a noisy spell on the machine spreads over all of them.
 //
-//   trapline_chapter_bench [--reps N] [--only SCENE] [--once]
+//   trapline_chapter_bench [--reps N] [--only SCENE] [--once] [--golden] [--frames N]
 //     --once: one pass of one chapter without timing output, for instruction counting
+//     --golden: each chapter's golden run from its first checkpoint to the goal instead (the
+//               replays of the end-to-end tests), at 1/60 s frames, a second past its last input
+//     --frames N: at most N frames of each replay
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,18 +34,19 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr float kDt = engine::Time::kFixedStep;  // one physics step per frame
+float kDt = engine::Time::kFixedStep;  // one physics step per frame (1/60 s with --golden)
 constexpr int kMaxSelectFrames = 10;             // the chapter select loads the scene at once
 
 struct Chapter {
     const char* scene;
     const char* selectOp;  // the chapter select's operation for it
+    const char* golden;    // its golden run from the checkpoint the chapter select writes
 };
 constexpr Chapter kChapters[] = {
-    {"SceneOne", "StartLevelOne"},
-    {"SceneTwo", "StartLevelTwo"},
-    {"SceneThree", "StartLevelThree"},
-    {"SceneFour", "StartLevelFour"},
+    {"SceneOne", "StartLevelOne", "chapter1_golden_one"},
+    {"SceneTwo", "StartLevelTwo", "chapter2_golden_one"},
+    {"SceneThree", "StartLevelThree", "chapter3_golden_one"},
+    {"SceneFour", "StartLevelFour", "chapter4_golden_seven"},
 };
 
 struct Samples {
@@ -138,7 +142,8 @@ bool RunChapter(const Chapter& c, const engine::Replay& replayIn, long frames, S
 
 int main(int argc, char** argv) {
     int reps = 5;
-    bool once = false;
+    bool once = false, golden = false;
+    long maxFrames = -1;
     std::string only;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -148,27 +153,35 @@ int main(int argc, char** argv) {
             only = argv[++i];
         else if (a == "--once")
             once = true;
+        else if (a == "--golden")
+            golden = true;
+        else if (a == "--frames" && i + 1 < argc)
+            maxFrames = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: trapline_chapter_bench [--reps N] [--only SCENE] [--once]\n");
+            std::fprintf(stderr,
+                         "usage: trapline_chapter_bench [--reps N] [--only SCENE] [--once] [--golden] [--frames N]\n");
             return 2;
         }
     }
     engine::Log::SetTerminal(false);
     game::RegisterGameTypes();
+    if (golden) kDt = 1.f / 60.f;
 
     std::vector<const Chapter*> chapters;
     std::map<std::string, engine::Replay> replays;
     std::map<std::string, long> lengths;
     for (const Chapter& c : kChapters) {
         if (!only.empty() && only != c.scene) continue;
-        std::string file = std::string(TRAPLINE_BENCH_DIR) + "/replays/" + c.scene + ".replay";
+        std::string file = golden ? std::string(TRAPLINE_BENCH_DIR) + "/../tests/e2e/data/" + c.golden + ".replay"
+                                  : std::string(TRAPLINE_BENCH_DIR) + "/replays/" + c.scene + ".replay";
         std::string err;
         auto r = engine::Replay::Load(file, &err);
         if (!r) {
             std::fprintf(stderr, "bad replay %s: %s\n", file.c_str(), err.c_str());
             return 2;
         }
-        lengths[c.scene] = r->LastFrame() + 1;
+        lengths[c.scene] = r->LastFrame() + (golden ? 60 : 1);
+        if (maxFrames > 0) lengths[c.scene] = std::min(lengths[c.scene], maxFrames);
         replays.emplace(c.scene, std::move(*r));
         chapters.push_back(&c);
     }
@@ -192,7 +205,7 @@ int main(int argc, char** argv) {
             if (!RunChapter(*c, replays.at(c->scene), lengths[c->scene], &samples[c->scene])) return 1;
         }
 
-    std::printf("%d repetitions, chapters interleaved; one physics step per frame (%.0f ms)\n", reps, kDt * 1000);
+    std::printf("%d repetitions, chapters interleaved; frames of %.1f ms\n", reps, kDt * 1000);
     std::printf("%-11s %7s %6s %6s %10s %10s %10s %10s %7s %7s\n", "chapter", "frames", "deaths", "resp.",
                 "frame us", "step us", "p95 frame", "paused us", "ratio", "target");
     for (const Chapter* c : chapters) {

@@ -2,7 +2,10 @@
 // for the title and each chapter. The chapters follow their replays in bench/replays/ (at 60
 // frames a second here, so the camera scrolls); every frame is drawn in full, as when something
 // on screen changes every frame. No window is needed: the target is a surface in the format an
-// X11 window has.
+// X11 window has. The replays die once: the death frame takes the still the failure panel shows,
+// and the frames under the panel draw that still in place of the world. Besides the play frames'
+// drawing, it prints the frames under the panel (median) and what the death frame costs in all
+// (its game frame, where the still is taken, and its drawing) over a median play frame's.
 //   trapline_draw_bench [--frames N] [--only SCENE]
 #include <SDL.h>
 
@@ -19,6 +22,7 @@
 
 #include "engine/backend/headless/Replay.h"
 #include "engine/backend/sdl/Renderer.h"
+#include "engine/backend/sdl/StillFrame.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
 #include "engine/input/Input.h"
@@ -60,7 +64,8 @@ int main(int argc, char** argv) {
     }
     engine::Log::SetTerminal(false);
     game::RegisterGameTypes();
-    std::printf("%-11s %10s %10s %10s %10s\n", "scene", "size", "median ms", "p95 ms", "max ms");
+    std::printf("%-11s %10s %10s %10s %10s %10s %10s\n", "scene", "size", "median ms", "p95 ms", "max ms", "panel ms",
+                "death +ms");
     for (const Scene& sc : kScenes) {
         if (!only.empty() && only != sc.name) continue;
         std::optional<engine::Replay> replay;
@@ -75,7 +80,7 @@ int main(int argc, char** argv) {
         for (auto& size : kSizes) {
             fs::path data = fs::temp_directory_path() / ("trapline-draw-bench-" + std::to_string(::getpid()));
             fs::remove_all(data);
-            std::vector<double> ms;
+            std::vector<double> ms, panel, play, death;  // drawing; drawing under the panel; whole frames
             {
                 engine::EngineConfig cfg;
                 cfg.dataDir = data;
@@ -94,16 +99,32 @@ int main(int argc, char** argv) {
                 }
                 {
                     engine::Renderer renderer(sdl);
+                    engine::StillFrame still(sdl);
+                    still.Attach(renderer, e);
                     e.input().SetScreenSize(size[0], size[1]);
                     engine::Replay r = replay ? *replay : engine::Replay();
                     renderer.Draw(e);  // textures and fonts made
                     for (long f = 0; f < frames; ++f) {
                         if (replay) r.Apply(e, f);
-                        e.Frame(1.f / 60);
+                        const long drawsBefore = renderer.worldDraws();
                         auto t0 = Clock::now();
+                        e.Frame(1.f / 60);
+                        const bool took = renderer.worldDraws() != drawsBefore;  // the still, taken
+                        auto t1 = Clock::now();
                         renderer.Draw(e);
-                        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                        auto t2 = Clock::now();
+                        const double draw = std::chrono::duration<double, std::milli>(t2 - t1).count();
+                        const double whole = std::chrono::duration<double, std::milli>(t2 - t0).count();
+                        if (took)
+                            death.push_back(whole);
+                        else if (e.stillHeld())
+                            panel.push_back(draw);
+                        else {
+                            ms.push_back(draw);
+                            play.push_back(whole);
+                        }
                     }
+                    still.Detach();
                 }
                 SDL_DestroyRenderer(sdl);
                 SDL_FreeSurface(surface);
@@ -111,8 +132,16 @@ int main(int argc, char** argv) {
             fs::remove_all(data);
             char label[32];
             std::snprintf(label, sizeof label, "%dx%d", size[0], size[1]);
-            std::printf("%-11s %10s %10.2f %10.2f %10.2f\n", sc.name, label, Quantile(ms, 0.5), Quantile(ms, 0.95),
+            std::printf("%-11s %10s %10.2f %10.2f %10.2f", sc.name, label, Quantile(ms, 0.5), Quantile(ms, 0.95),
                         Quantile(ms, 1.0));
+            if (panel.empty())
+                std::printf(" %10s", "-");
+            else
+                std::printf(" %10.2f", Quantile(panel, 0.5));
+            if (death.empty())
+                std::printf(" %10s\n", "-");
+            else
+                std::printf(" %10.2f\n", Quantile(death, 1.0) - Quantile(play, 0.5));
         }
     }
     return 0;

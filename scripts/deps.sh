@@ -13,6 +13,10 @@ if [ "${1:-}" = "--fuzz" ]; then
   # The fuzz targets need clang and its libFuzzer and sanitizer runtimes.
   packages+=(clang-14 libclang-rt-14-dev)
 fi
+if [ "${1:-}" = "--bench" ]; then
+  # The frame-budget scripts in bench/: instruction counts and the window under a virtual X server.
+  packages+=(valgrind xvfb xauth)
+fi
 if [ "${1:-}" = "--tests" ]; then
   # The window tests run the real game under a virtual X server; the kill test and the soak
   # check their files with Python.

@@ -843,6 +843,7 @@ void Engine::Frame(float unscaledDt) {
     time_.unscaledTime += unscaledDt;
     ++time_.frameCount;
 
+    data_.Settle();  // the outcome of the last frame's awaited writes
     input_->BeginFrame();                                   // 1. input
     for (auto& [phase, fn] : phaseHooks_)
         if (phase == Phase::BeforeStart) fn();

@@ -107,9 +107,10 @@ public:
 
     // --- the still ---
     // Asks the drawing side for a picture of the world as it is at this moment, drawn dimmed by
-    // `dim` (0 clear .. 1 black) behind the UI from now until ReleaseStill or the next scene
-    // load. Nothing in the game objects changes for it; a host that draws nothing only keeps the
-    // request. SetStillTaker is the drawing side's: `take` runs inside HoldStill.
+    // `dim` (0 clear .. 1 black) in place of the world, behind the UI, from now until
+    // ReleaseStill or the next scene load. Nothing in the game objects changes for it; a host
+    // that draws nothing only keeps the request. SetStillTaker is the drawing side's: `take`
+    // runs inside HoldStill.
     void HoldStill(float dim);
     void ReleaseStill() { stillHeld_ = false; }
     bool stillHeld() const { return stillHeld_; }

@@ -353,6 +353,24 @@ std::string DataFolder::WriteNow(const fs::path& file, std::string text) {
     return *outcome;
 }
 
+std::string DataFolder::WriteSettled(const fs::path& file, std::string text, DataWriter::Done done) {
+    if (std::string refused = Refusal(file); !refused.empty()) return refused;
+    writer_->Write(file, std::move(text), std::move(done));
+    settling_ = true;
+    return {};
+}
+
+void DataFolder::Settle() {
+    if (!settling_) return;
+    settling_ = false;
+    writer_->Flush();
+    writer_->Poll();
+}
+
+std::optional<std::optional<std::string>> DataFolder::Pending(const fs::path& file) const {
+    return writer_->Pending(file);
+}
+
 std::string DataFolder::RemoveNow(const fs::path& file) {
     if (std::string refused = Refusal(file); !refused.empty()) return refused;
     auto outcome = std::make_shared<std::string>();

@@ -63,6 +63,13 @@ public:
     // Writes `file` now and returns the outcome (empty on success): waits for the writes queued
     // before it, then its own, so the order of writes is kept. For callers that act on the result.
     std::string WriteNow(const std::filesystem::path& file, std::string text);
+    // Queues a write whose caller acts on its outcome, without waiting for it: `done` gets the
+    // outcome at the next Settle() (the engine settles as each frame begins, so the answer always
+    // comes one frame later, however fast the disk), which waits only if the write is still going.
+    // Refused as Write is (then `done` is never called).
+    std::string WriteSettled(const std::filesystem::path& file, std::string text, DataWriter::Done done);
+    // Lands the writes queued with WriteSettled and runs every finished job's callback.
+    void Settle();
     // Removes `file` now in the same way; a file that is not there counts as removed.
     std::string RemoveNow(const std::filesystem::path& file);
     // Queues removal of `file`, with the same rules.
@@ -71,6 +78,9 @@ public:
     // such file or it cannot be read. A file longer than maxBytes is not read (tooLong is set).
     std::optional<std::string> Read(const std::filesystem::path& file, std::size_t maxBytes, bool& tooLong) const;
     bool Exists(const std::filesystem::path& file) const;
+    // What a pending write will leave in `file`: nothing when none is waiting; its text, or an
+    // empty inner optional for a removal.
+    std::optional<std::optional<std::string>> Pending(const std::filesystem::path& file) const;
     // Waits for every pending write; runs finished callbacks (game thread only).
     void Flush();
     void Poll();
@@ -88,6 +98,7 @@ private:
     std::string lockKey_;  // the locked folder, as the process-wide lock table knows it
     std::vector<std::filesystem::path> made_;  // every folder this one was set to and could use
     std::unique_ptr<DataWriter> writer_;
+    bool settling_ = false;  // a WriteSettled is waiting for Settle
 };
 
 class Resources {

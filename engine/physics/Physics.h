@@ -58,10 +58,15 @@ public:
     void SetStepTiming(bool on) { timeSteps_ = on; }
     double StepSeconds() const { return stepSeconds_; }
 
-    // Queries against a layer mask (triggers included).
+    // Queries against a layer mask (triggers included). A layer is taken to stay as loaded.
+    // The same overlap asked again while the world stands as it was is answered from the last
+    // answer (a player's ground test is asked by more than one of its behaviours each frame).
     Collider2D* OverlapCircle(Vec2 centre, float radius, LayerMask mask);
     std::vector<Collider2D*> OverlapCircleAll(Vec2 centre, float radius, LayerMask mask);
     RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance, LayerMask mask);
+    // Whether the ray meets anything of the mask: Raycast's answer, without looking for the
+    // nearest hit.
+    bool RayHits(Vec2 origin, Vec2 direction, float distance, LayerMask mask);
     bool IsTouchingLayers(const Collider2D* c, LayerMask mask);
 
     // Filter bits for a layer: its category and the layers it collides with.
@@ -69,6 +74,8 @@ public:
     b2Body* GroundBody() { return ground_; }
 
     // Bodies and colliders keep the physics informed of themselves.
+    // A body or collider entered, left, was switched or moved in the Box2D world.
+    void WorldChanged() { ++worldVersion_; }
     void AddBody(Rigidbody2D* rb);
     void RemoveBody(Rigidbody2D* rb);
     void AddCollider(Collider2D* c);
@@ -106,6 +113,14 @@ private:
     bool synced_ = false;
     bool timeSteps_ = false;
     double stepSeconds_ = 0;
+    uint64_t worldVersion_ = 1;
+    struct LastOverlap {
+        uint64_t version = 0;
+        Vec2 centre;
+        float radius = 0;
+        LayerMask mask;
+        Collider2D* found = nullptr;
+    } lastOverlap_;
     PhysicsSettings settings_;
 };
 

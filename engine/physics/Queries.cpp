@@ -96,9 +96,13 @@ std::vector<Collider2D*> Physics::OverlapCircleAll(Vec2 centre, float radius, La
 }
 
 Collider2D* Physics::OverlapCircle(Vec2 centre, float radius, LayerMask mask) {
+    LastOverlap& last = lastOverlap_;
+    if (last.version == worldVersion_ && last.centre == centre && last.radius == radius && last.mask.bits == mask.bits)
+        return last.found;
     OverlapQuery q;
     q.all = false;
     OverlapCircleQuery(*world_, q, centre, radius, mask);
+    last = {worldVersion_, centre, radius, mask, q.first};
     return q.first;
 }
 
@@ -109,6 +113,24 @@ RaycastHit2D Physics::Raycast(Vec2 origin, Vec2 direction, float distance, Layer
     if (distance <= 0 || (d.x == 0 && d.y == 0)) return {};
     world_->RayCast(&q, B(origin), B(origin + d * distance));
     if (q.hit.collider) q.hit.distance = q.best * distance;
+    return q.hit;
+}
+
+bool Physics::RayHits(Vec2 origin, Vec2 direction, float distance, LayerMask mask) {
+    struct AnyHit : b2RayCastCallback {
+        LayerMask mask;
+        bool hit = false;
+        float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2&, float) override {
+            Collider2D* c = ColliderOf(HandleOf(f));
+            if (!c || !mask.Contains(c->gameObject()->layer)) return -1;
+            hit = true;
+            return 0;  // one is enough
+        }
+    } q;
+    q.mask = mask;
+    Vec2 d = direction.Normalized();
+    if (distance <= 0 || (d.x == 0 && d.y == 0)) return false;
+    world_->RayCast(&q, B(origin), B(origin + d * distance));
     return q.hit;
 }
 

@@ -76,11 +76,13 @@ void Rigidbody2D::OnEnable() {
     syncStamp_ = kNoStamp;
     body_->SetEnabled(true);
     body_->SetAwake(true);
+    engine().physics().WorldChanged();
 }
 
 void Rigidbody2D::OnDisable() {
     if (body_) body_->SetEnabled(false);
     hasMove_ = false;  // a move queued before the body left play is not made when it comes back
+    if (Engine::Exists()) engine().physics().WorldChanged();
 }
 
 void Rigidbody2D::OnDestroy() {

@@ -63,13 +63,19 @@ b2Filter Physics::FilterFor(int layer) {
 }
 
 void Physics::AddBody(Rigidbody2D* rb) {
+    WorldChanged();
     if (std::find(bodies_.begin(), bodies_.end(), rb) == bodies_.end()) bodies_.push_back(rb);
 }
-void Physics::RemoveBody(Rigidbody2D* rb) { bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end()); }
+void Physics::RemoveBody(Rigidbody2D* rb) {
+    WorldChanged();
+    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end());
+}
 void Physics::AddCollider(Collider2D* c) {
+    WorldChanged();
     if (std::find(colliders_.begin(), colliders_.end(), c) == colliders_.end()) colliders_.push_back(c);
 }
 void Physics::RemoveCollider(Collider2D* c) {
+    WorldChanged();
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
 }
 
@@ -164,7 +170,13 @@ void Physics::SyncAfterStep(int stepsLeft) {
 }
 
 void Physics::Step(float dt, int stepsLeft) {
+    WorldChanged();
     SyncBeforeStep(dt, stepsLeft);
+    // Without a single body every fixture is static, and Box2D's step would change nothing.
+    if (bodies_.empty()) {
+        SyncAfterStep(stepsLeft);
+        return;
+    }
     if (timeSteps_) {
         auto start = std::chrono::steady_clock::now();
         world_->Step(dt, 8, 3);

@@ -1,6 +1,8 @@
 #include "game/flow/ChapterOpening.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
@@ -56,10 +58,11 @@ const FirstCheckpoint* FirstCheckpointOf(int number) {
     return &kFirstCheckpoints[number - 1];
 }
 
-bool WriteFirstCheckpoint(int number) {
+namespace {
+std::optional<GuanKaBean> FirstRecord(int number) {
     const ChapterInfo* chapter = Chapter(number);
     const FirstCheckpoint* first = FirstCheckpointOf(number);
-    if (!chapter || !first) return false;
+    if (!chapter || !first) return std::nullopt;
     GuanKaBean record;
     record.type = std::string(chapter->levelName);
     record.name = "NodeOne";
@@ -67,9 +70,28 @@ bool WriteFirstCheckpoint(int number) {
     record.x = first->x;
     record.y = first->y;
     record.z = first->z;
-    if (SaveJsonFile::WriteJsonContent(record, chapter->checkpointFile)) return true;
-    engine::Log::Write(first->writeFailed);
+    return record;
+}
+}  // namespace
+
+bool WriteFirstCheckpoint(int number) {
+    const std::optional<GuanKaBean> record = FirstRecord(number);
+    if (!record) return false;
+    if (SaveJsonFile::WriteJsonContent(*record, Chapter(number)->checkpointFile)) return true;
+    engine::Log::Write(FirstCheckpointOf(number)->writeFailed);
     return false;
+}
+
+void WriteFirstCheckpoint(int number, std::function<void(bool)> done) {
+    const std::optional<GuanKaBean> record = FirstRecord(number);
+    if (!record) {
+        if (done) done(false);
+        return;
+    }
+    SaveJsonFile::WriteJsonContent(*record, Chapter(number)->checkpointFile, [number, done = std::move(done)](bool ok) {
+        if (!ok) engine::Log::Write(FirstCheckpointOf(number)->writeFailed);
+        if (done) done(ok);
+    });
 }
 
 int ClaimChapterOfScene() {
@@ -87,7 +109,7 @@ int ClaimChapterOfScene() {
     return chapter->number;
 }
 
-bool WriteOpeningCheckpoint(const ChapterOpening& row) {
+void WriteOpeningCheckpoint(const ChapterOpening& row, std::function<void(bool)> done) {
     GuanKaBean record;
     record.type = row.levelName;
     record.name = "NodeOne";
@@ -95,9 +117,10 @@ bool WriteOpeningCheckpoint(const ChapterOpening& row) {
     record.x = row.x;
     record.y = row.y;
     record.z = row.z;
-    if (!SaveJsonFile::WriteJsonContent(record, row.file)) return false;
-    results::BeginRun(engine::E().prefs(), row.levelNum);
-    return true;
+    SaveJsonFile::WriteJsonContent(record, row.file, [levelNum = row.levelNum, done = std::move(done)](bool ok) {
+        if (ok) results::BeginRun(engine::E().prefs(), levelNum);
+        if (done) done(ok);
+    });
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 // it, its first checkpoint record and the scene to load. The success panel opens the chapter
 // after the one completed; the pause panel's skip buttons open one directly. Both use these rows.
 #pragma once
+#include <functional>
 
 namespace engine {
 class Preferences;
@@ -31,9 +32,9 @@ const ChapterOpening* OpeningOf(int number);
 void WriteOpeningKeys(const ChapterOpening& row, engine::Preferences& prefs);
 
 // Step two: the chapter's first checkpoint ("NodeOne" at the row's position) over its file;
-// true when it was written, and a new run of the chapter begun. Logs nothing of its own beyond
-// the file store's lines.
-bool WriteOpeningCheckpoint(const ChapterOpening& row);
+// `done` learns on the next frame whether it was written (see SaveJsonFile), and a new run of
+// the chapter is begun when it was. Logs nothing of its own beyond the file store's lines.
+void WriteOpeningCheckpoint(const ChapterOpening& row, std::function<void(bool)> done);
 
 // Where a chapter begins when it is started from the chapter select, and the line logged when
 // its checkpoint file cannot be reset. Chapter three starts where the success panel puts it;
@@ -47,6 +48,9 @@ const FirstCheckpoint* FirstCheckpointOf(int number);
 // Writes chapter `number`'s first checkpoint ("NodeOne" at FirstCheckpointOf) over its file;
 // true when it was written. Logs the row's line when the write fails.
 bool WriteFirstCheckpoint(int number);
+// The same, left to the data folder's writer: `done` learns on the next frame whether it was
+// written (the row's line is logged first when it was not).
+void WriteFirstCheckpoint(int number, std::function<void(bool)> done);
 
 // A chapter scene entered by any way (the chapter select, a skip, Continue, a start on the
 // command line, a report's replay) plays as that chapter. When "level_num" names another chapter

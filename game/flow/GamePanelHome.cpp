@@ -123,18 +123,23 @@ void GamePanelHome::TestGameThree() { Skip(*OpeningOf(4)); }
 
 void GamePanelHome::Skip(const ChapterOpening& row) {
     WriteOpeningKeys(row, engine().prefs());
-    if (!WriteOpeningCheckpoint(row)) {
-        engine::Log::Write(row.writeFailure);
-        return;
-    }
-    // Chapter four's own body takes over: the carried player would stay behind as a second
-    // player in it, still steered by the stick.
-    if (row.bringsOwnBody) {
-        if (engine::GameObject* player = engine().FindWithTag(tags::kPlayer)) engine().Destroy(player);
-    }
-    // A skip pressed while paused must not carry the stopped clock into the chapter it opens.
-    engine().time().timeScale = 1;
-    engine().LoadScene(row.scene);
+    // Once the chapter's first checkpoint is written (on the next frame); the row is one of the
+    // fixed table's, so it outlives the panel.
+    WriteOpeningCheckpoint(row, [r = &row](bool ok) {
+        if (!ok) {
+            engine::Log::Write(r->writeFailure);
+            return;
+        }
+        engine::Engine& e = engine::E();
+        // Chapter four's own body takes over: the carried player would stay behind as a second
+        // player in it, still steered by the stick.
+        if (r->bringsOwnBody) {
+            if (engine::GameObject* player = e.FindWithTag(tags::kPlayer)) e.Destroy(player);
+        }
+        // A skip pressed while paused must not carry the stopped clock into the chapter it opens.
+        e.time().timeScale = 1;
+        e.LoadScene(r->scene);
+    });
 }
 
 }  // namespace game

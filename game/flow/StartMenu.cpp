@@ -185,10 +185,13 @@ void StartMenu::BeginGame() {
         e.LoadScene(chapter->sceneName);
         return;
     }
-    if (WriteFirstCheckpoint(num)) {
-        results::BeginRun(e.prefs(), num);
-        e.LoadScene(chapter->sceneName);
-    }
+    // The chapter opens once its first checkpoint is known to be written (on the next frame).
+    WriteFirstCheckpoint(num, [num = num, scene = std::string(chapter->sceneName)](bool ok) {
+        if (!ok) return;
+        engine::Engine& host = engine::E();
+        results::BeginRun(host.prefs(), num);
+        host.LoadScene(scene);
+    });
 }
 
 }  // namespace game

@@ -94,10 +94,12 @@ void UISuccess::OnSuccessPlayClick() {
     if (row.bringsOwnBody) {
         if (engine::GameObject* player = engine().FindWithTag(tags::kPlayer)) engine().Destroy(player);
     }
-    if (WriteOpeningCheckpoint(row))
-        engine().LoadScene(row.scene);
-    else
-        engine::Log::Write(row.writeFailure);
+    WriteOpeningCheckpoint(row, [r = &row](bool ok) {
+        if (ok)
+            engine::E().LoadScene(r->scene);
+        else
+            engine::Log::Write(r->writeFailure);
+    });
     index = 1;
 }
 

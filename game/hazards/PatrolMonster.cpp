@@ -68,7 +68,7 @@ bool PatrolMonster::GroundBelow() const {
         // Without its marker the monster probes from itself.
         if (engine::GameObject* m = checkGround.get()) from = m->transform().position().xy();
     }
-    return static_cast<bool>(engine().physics().Raycast(from, kDown, family_.probeLength, ground));
+    return engine().physics().RayHits(from, kDown, family_.probeLength, ground);
 }
 
 void PatrolMonster::Update() {

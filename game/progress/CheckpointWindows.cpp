@@ -8,9 +8,12 @@
 
 namespace game {
 
-bool WriteCheckpoint(int chapter, std::string_view node, float x, float y, float z) {
+void WriteCheckpoint(int chapter, std::string_view node, float x, float y, float z, std::function<void(bool)> done) {
     const ChapterInfo* c = Chapter(chapter);
-    if (!c || !c->playable()) return false;
+    if (!c || !c->playable()) {
+        if (done) done(false);
+        return;
+    }
     GuanKaBean record;
     record.type = std::string(c->levelName);
     record.name = std::string(node);
@@ -18,7 +21,7 @@ bool WriteCheckpoint(int chapter, std::string_view node, float x, float y, float
     record.x = x;
     record.y = y;
     record.z = z;
-    return SaveJsonFile::WriteJsonContent(record, c->checkpointFile);
+    SaveJsonFile::WriteJsonContent(record, c->checkpointFile, std::move(done));
 }
 
 std::optional<GuanKaBean> StoredCheckpoint(int chapter) {

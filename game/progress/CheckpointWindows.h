@@ -1,6 +1,7 @@
 // CheckpointWindows: what the checkpoint flags and rising mushrooms share, the open x windows
 // that pick what a touch saves and the checkpoint record it writes.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -13,9 +14,10 @@ constexpr bool InOpenWindow(float v, float lo, float hi) { return v > lo && v < 
 
 // Writes the checkpoint `node` ("NodeTwo", "NodeThree") of chapter `chapter` (1..4) at (x, y, z)
 // over the chapter's checkpoint file, with the chapter's level name and tag and the other four
-// members unset. Returns the store's result; false, with nothing written, for a chapter that has
-// no checkpoint file.
-bool WriteCheckpoint(int chapter, std::string_view node, float x, float y, float z);
+// members unset. The write leaves the game thread: `done` gets the store's result on the next
+// frame (see SaveJsonFile); false at once, with nothing written, for a chapter that has no
+// checkpoint file.
+void WriteCheckpoint(int chapter, std::string_view node, float x, float y, float z, std::function<void(bool)> done = {});
 
 // The checkpoint stored for `chapter`: the record of its checkpoint file when that record is of
 // this chapter (by tag), else nothing.

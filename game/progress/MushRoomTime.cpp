@@ -41,7 +41,9 @@ void MushRoomTime::OnTriggerEnter2D(engine::Collider2D* other) {
     const engine::Vec3 at = transform().position();
     // A failed write is logged by the store; the mushroom goes all the same.
     if (const Window* w = WindowFor(chapter, at.x))
-        if (WriteCheckpoint(chapter, w->node, w->x, at.y + w->yOffset, at.z)) AnnounceCheckpoint();
+        WriteCheckpoint(chapter, w->node, w->x, at.y + w->yOffset, at.z, [](bool ok) {
+            if (ok) AnnounceCheckpoint();
+        });
     engine().Destroy(gameObject());
 }
 

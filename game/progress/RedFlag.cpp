@@ -50,7 +50,9 @@ void RedFlag::OnTriggerEnter2D(engine::Collider2D* other) {
             PushSuccess(chapter);
         } else {
             // A failed write is logged by the store; the flag goes all the same.
-            if (WriteCheckpoint(chapter, w->node, w->x, at.y + w->yOffset, at.z)) AnnounceCheckpoint();
+            WriteCheckpoint(chapter, w->node, w->x, at.y + w->yOffset, at.z, [](bool ok) {
+                if (ok) AnnounceCheckpoint();
+            });
             if (w->action == Action::RecordThenNodeTwo) ShowChapterThreeSection(ChapterThreeSection::NodeTwo);
             if (w->action == Action::RecordThenNodeThree) ShowChapterThreeSection(ChapterThreeSection::NodeThree);
         }

@@ -121,6 +121,41 @@ bool SaveJsonFile::WriteText(std::string_view fileName, const std::function<std:
     return false;
 }
 
+std::string SaveJsonFile::LogWriteSteps(std::string_view fileName, const std::string& text) {
+    const std::string path = JsonPath() + std::string(fileName);
+    engine::Log::Write(path);
+    engine::Log::Write(engine::BoolText(FileExists(path)));
+    engine::Log::Write("<<<<<<<<<<<<<<<<");
+    engine::Log::Write(">>>>>>>>>>>>");
+    engine::Log::Write(text);
+    return path;
+}
+
+void SaveJsonFile::LogWriteFailure(const std::string& path, const std::string& error) {
+    if (!FirstTime(path, "write " + error)) return;
+    engine::Log::Write("存储数据失败std::runtime_error in SaveJsonFile::WriteJsonContent while writing the file");
+    engine::Log::Write("存储数据失败" + error);
+}
+
+void SaveJsonFile::WriteTextSoon(std::string_view fileName, std::string text, std::function<void(bool)> done) {
+    const std::string path = LogWriteSteps(fileName, text);
+    auto finish = [path, done = std::move(done)](const std::string& error) {
+        if (error.empty()) {
+            Reported().erase(path);
+            engine::Log::Write("存储数据成功");
+        } else {
+            LogWriteFailure(path, error);
+        }
+        if (done) done(error.empty());
+    };
+    std::string refused = engine::E().data().WriteSettled(path, std::move(text), finish);
+    if (!refused.empty()) finish(refused);
+}
+
+std::optional<std::optional<std::string>> SaveJsonFile::PendingText(const std::string& path) {
+    return engine::E().data().Pending(path);
+}
+
 std::optional<std::string> SaveJsonFile::ReadJsonFile(std::string_view fileName) {
     const std::string path = JsonPath() + std::string(fileName);
     if (!FileExists(path)) return std::nullopt;

@@ -45,6 +45,14 @@ public:
     static bool WriteJsonContent(const R& data, std::string_view fileName) {
         return WriteText(fileName, [&data] { return engine::ToJson(data); });
     }
+    // The same write, left to the data folder's writer so the game thread does not wait for the
+    // disk: the steps up to the text are logged at once, and on the next frame (as it begins)
+    // the outcome is logged and handed to `done` (true: written). A write the folder refuses at
+    // once (no usable folder) is logged and answered at once. Reads see the new record at once.
+    template <class R>
+    static void WriteJsonContent(const R& data, std::string_view fileName, std::function<void(bool)> done) {
+        WriteTextSoon(fileName, engine::ToJson(data), std::move(done));
+    }
 
     // The record in the file, or nothing when there is no such file. A file that is there but
     // is damaged also gives nothing: one that cannot be read, is longer than kMaxFileBytes or
@@ -70,7 +78,7 @@ public:
     // layout managers before every look-up): the file's text and the record read from it are kept
     // and used again while the file's size, time stamp and identity are unchanged (see
     // engine::CachedFile), so every write, by the game or by anyone else, is seen at the next call.
-    // Checkpoint writes complete before they return, so the file on disk is always the newest.
+    // A write still on its way counts as done: its text is read instead of the file's.
     // The answer stays valid until the next call for the same file.
     template <class T>
     static const std::optional<T>& ReadJsonObjectCached(std::string_view fileName) {
@@ -78,6 +86,8 @@ public:
             engine::CachedFile file;
             uint64_t parsedVersion = UINT64_MAX;
             std::optional<T> record;
+            std::optional<std::string> pendingText;  // the write on its way last read
+            std::optional<T> pendingRecord;
         };
         static std::unordered_map<std::string, Entry> cache;
         static const std::optional<T> kNone;
@@ -85,6 +95,20 @@ public:
         path.assign(JsonPath());
         path += fileName;
         Entry& e = cache[path];
+        if (auto pending = PendingText(path)) {
+            if (!*pending) return kNone;  // being removed
+            if (e.pendingText != **pending) {
+                e.pendingText = **pending;
+                if (e.pendingText->size() > kMaxFileBytes) {
+                    ReportBadFile(fileName, "too long", "longer than the limit");
+                    e.pendingRecord.reset();
+                } else {
+                    e.pendingRecord = RecordFromText<T>(fileName, *e.pendingText);
+                }
+            }
+            return e.pendingRecord;
+        }
+        e.pendingText.reset();
         switch (e.file.Refresh(path)) {
             case engine::CachedFile::State::Missing: return kNone;
             case engine::CachedFile::State::Unreadable:
@@ -159,6 +183,12 @@ private:
     static bool WriteText(std::string_view fileName, const std::function<std::string()>& serialize);
     // Sets a damaged file aside; logs once per file and content (again when the content changes).
     static void ReportBadFile(std::string_view fileName, std::string_view content, std::string_view why);
+    static void WriteTextSoon(std::string_view fileName, std::string text, std::function<void(bool)> done);
+    // Logs the steps of a write up to its text; returns the file's path.
+    static std::string LogWriteSteps(std::string_view fileName, const std::string& text);
+    // The two lines of a failed write (once while the same failure repeats).
+    static void LogWriteFailure(const std::string& path, const std::string& error);
+    static std::optional<std::optional<std::string>> PendingText(const std::string& path);
     static void ReadGood(std::string_view fileName);
     static bool CoordinatesInWorld(const nlohmann::json& raw);
     static std::optional<std::string> LoadAsset(std::string_view fileName);

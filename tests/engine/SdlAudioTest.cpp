@@ -62,6 +62,21 @@ TEST_F(SdlAudioTest, SourcesPlayOnTheirOwnChannelsAtTheirVolumeUntilStopped) {
     EXPECT_EQ(Count(log.Lines(), "sounds/nothere"), 1);
 }
 
+TEST_F(SdlAudioTest, AChaptersFirstFrameAndItsFirstSoundsDecodeNothing) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::MixerAudio audio;
+    ASSERT_TRUE(audio.Open());
+    // Chapter one's music starts on its first frame; the jump and the checkpoint come later.
+    E().LoadSceneNow("SceneOne");
+    Frames(1);
+    bool musicSounds = false;
+    for (engine::AudioSource* s : E().FindObjectsOfType<engine::AudioSource>())
+        musicSounds = musicSounds || (s->clip == "sounds/bg" && audio.Sounding(*s));
+    EXPECT_TRUE(musicSounds) << "the chapter's music plays from its first frame";
+    for (engine::AudioSource* s : E().FindObjectsOfType<engine::AudioSource>()) s->Play();
+    EXPECT_EQ(audio.loadsAtPlay(), 0) << "a sound was read and decoded on the game thread as it played";
+}
+
 TEST_F(SdlAudioTest, WithoutADeviceTheGameRunsSilently) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     LoadSources();

@@ -309,16 +309,18 @@ TEST_F(SdlRendererTest, StillFramesAreNotDrawnAgainAndChangedLayersAre) {
     EXPECT_EQ(At(125, 55), kBlack);
 }
 
-// The still: a picture of the world taken when the engine asks for it, drawn dimmed over the live
-// world until released, whatever the world does meanwhile; the UI stays on top, undimmed.
-TEST_F(SdlRendererTest, AHeldStillShowsTheWorldAsItWasDimmed) {
-    Target(200, 100);
-    Load(std::string("[") + kCamera + R"(,
+// The still: a picture of the world taken when the engine asks for it, drawn dimmed in place of
+// the world until released, whatever the world does meanwhile; the UI stays on top, undimmed.
+const char* kStillScene = R"(,
       {"name": "Block", "components": [{"type": "SpriteRenderer", "sprite": "sprites/red"}]},
       {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         {"name": "Badge", "components": [{"type": "UIRect", "anchor": [0, 1], "offset": [60, -60], "size": [100, 100]},
                                          {"type": "Image", "sprite": "sprites/blue"}]}]}
-    ])");
+    ])";
+
+TEST_F(SdlRendererTest, AHeldStillShowsTheWorldAsItWasDimmed) {
+    Target(200, 100);
+    Load(std::string("[") + kCamera + kStillScene);
     engine::StillFrame still(sdl_);
     still.Attach(*renderer_, E());
     E().HoldStill(0.5f);
@@ -342,5 +344,35 @@ TEST_F(SdlRendererTest, AHeldStillShowsTheWorldAsItWasDimmed) {
     EXPECT_FALSE(E().stillHeld());
 }
 
-}  // namespace
+// Frames under a held still (the failure panel's) put the picture up and draw the world no more,
+// however the world moves; once the still is let go the world is drawn again.
+TEST_F(SdlRendererTest, FramesUnderAHeldStillDoNotDrawTheWorldAgain) {
+    Target(200, 100);
+    Load(std::string("[") + kCamera + kStillScene);
+    engine::StillFrame still(sdl_);
+    still.Attach(*renderer_, E());
+    Draw();
+    const long before = renderer_->worldDraws();
+    E().HoldStill(0.5f);
+    ASSERT_TRUE(still.taken());
+    EXPECT_EQ(renderer_->worldDraws(), before + 1) << "the still is the world drawn once";
+    engine::GameObject* block = Obj("Block");
+    for (int i = 0; i < 5; ++i) {
+        block->transform().SetPosition({static_cast<float>(i), 0, 0});
+        E().Frame(1.f / 60);
+        Draw();
+    }
+    EXPECT_EQ(renderer_->worldDraws(), before + 1) << "a frame under the still drew the world again";
+    EXPECT_NEAR(At(100, 50).r, 128, 2) << "the still, as it was taken";
+    EXPECT_EQ(At(5, 5), kBlue);
+    block->transform().SetPosition({-3, 0, 0});
+    EXPECT_FALSE(renderer_->DrawIfChanged(E())) << "the world moving under the still changes nothing on screen";
 
+    E().ReleaseStill();
+    Draw();
+    EXPECT_EQ(renderer_->worldDraws(), before + 2);
+    EXPECT_EQ(At(100, 50), kBlack);
+    EXPECT_EQ(At(70, 50), kRed);
+}
+
+}  // namespace

@@ -235,8 +235,11 @@ TEST_F(PausePanel, SkipsWriteTheNextChapterAndStartItRunning) {
         EXPECT_EQ(host.prefs().GetInt("level_max_num"), r.chapter);
         EXPECT_EQ(host.prefs().GetString("level_name"), c.levelName);
         EXPECT_EQ(host.prefs().GetString("level_lock"), r.lock);
-        EXPECT_EQ(ReadText(data / c.file), r.record);
+        // The record is written off the game thread; the chapter opens on the next frame, once
+        // the write is known to have landed.
+        EXPECT_EQ(host.SceneName(), "SceneOne");
         Frames(1);
+        EXPECT_EQ(ReadText(data / c.file), r.record);
         EXPECT_EQ(host.SceneName(), c.scene);
         EXPECT_EQ(host.time().timeScale, 1.f);
         const double t = host.time().time;
@@ -261,6 +264,7 @@ TEST_F(PausePanel, AFailedSkipWriteLogsItsLineAndStays) {
         datatest::FileSizeLimit limit(20);  // the record is longer: its write fails
         ASSERT_TRUE(limit.Ok());
         panel->TestGameThree();
+        Frames(1);  // the outcome of the write arrives as the next frame begins
     }
     EXPECT_TRUE(Contains(log.Lines(), "重置第4关数据异常啦"));
     EXPECT_EQ(host.prefs().GetInt("level_num"), 4);  // the keys were rewritten already

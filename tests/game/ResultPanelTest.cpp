@@ -316,11 +316,12 @@ TEST_F(ResultPanels, CompletingAChapterOpensTheNextOne) {
         EXPECT_EQ(host.prefs().GetInt("level_max_num"), std::max(3, r.next));
         EXPECT_EQ(host.prefs().GetString("level_name"), r.levelName);
         EXPECT_EQ(host.prefs().GetString("level_lock"), r.levelLock);
-        EXPECT_EQ(ReadText(data / r.file), r.record);
         const Lines& lines = log.Lines();
         EXPECT_EQ(Lines(lines.begin(), lines.begin() + std::min(lines.size(), r.logged.size())), r.logged);
 
+        // The next chapter opens on the next frame, once its record is known to be written.
         host.Frame(kDt);
+        EXPECT_EQ(ReadText(data / r.file), r.record);
         EXPECT_EQ(host.SceneName(), r.scene);
         EXPECT_EQ(static_cast<bool>(player), r.playerKept);
     }
@@ -388,8 +389,9 @@ TEST_F(ResultPanels, ACheckpointThatCannotBeWrittenKeepsTheScene) {
         datatest::FileSizeLimit limit(20);  // the record is longer: its write fails
         ASSERT_TRUE(limit.Ok());
         ButtonAt("UISuccess/Panel/Next")->Click();
+        host.Frame(kDt);  // the outcome of the write arrives as the next frame begins
     }
-    EXPECT_EQ(log.Lines().back(), "重置第二关数据异常啦");
+    EXPECT_TRUE(Contains(log.Lines(), "重置第二关数据异常啦"));
     EXPECT_EQ(host.prefs().GetInt("level_num"), 2);  // the keys were rewritten all the same
     EXPECT_FALSE(std::filesystem::exists(data / "LevelTwo.json"));
 

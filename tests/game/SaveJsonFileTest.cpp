@@ -151,6 +151,39 @@ TEST_F(JsonStore, GameDyingMidWriteKeepsThePreviousRecord) {
     EXPECT_EQ(SaveJsonFile::ReadJsonObject<GuanKaBean>("LevelOne.json"), Record("LevelOne", "NodeOne", "1", -7.17f, 0, 0));
 }
 
+// The game's checkpoint writes: left to the data folder's writer, read back at once (through
+// both readers), answered as the next frame begins; a failed one keeps the previous record.
+TEST_F(JsonStore, AWriteLeftToTheWriterIsReadAtOnceAndAnsweredOnTheNextFrame) {
+    const GuanKaBean one = Record("LevelOne", "NodeOne", "1", -7.17f, 0, 0), two = Record("LevelOne", "NodeTwo", "1", 56, 2.5f, 0);
+    ASSERT_TRUE(SaveJsonFile::WriteJsonContent(one, "LevelOne.json"));
+    ASSERT_EQ(SaveJsonFile::ReadJsonObjectCached<GuanKaBean>("LevelOne.json"), one);
+    log.Clear();
+    std::optional<bool> outcome;
+    SaveJsonFile::WriteJsonContent(two, "LevelOne.json", [&](bool ok) { outcome = ok; });
+    EXPECT_FALSE(outcome.has_value()) << "answered at once";
+    EXPECT_EQ(log.Lines(), (Lines{PathText("LevelOne.json"), "True", "<<<<<<<<<<<<<<<<", ">>>>>>>>>>>>", kNodeTwoText}));
+    EXPECT_EQ(SaveJsonFile::ReadJsonObject<GuanKaBean>("LevelOne.json"), two);
+    EXPECT_EQ(SaveJsonFile::ReadJsonObjectCached<GuanKaBean>("LevelOne.json"), two);
+    host.Frame(1 / 60.f);
+    EXPECT_EQ(outcome, std::optional<bool>(true));
+    EXPECT_EQ(log.Lines().back(), "存储数据成功");
+    EXPECT_EQ(ReadText(data / "LevelOne.json"), kNodeTwoText);
+    EXPECT_EQ(SaveJsonFile::ReadJsonObjectCached<GuanKaBean>("LevelOne.json"), two);
+
+    outcome.reset();
+    log.Clear();
+    {
+        datatest::FileSizeLimit limit(40);  // the new text is longer: its write fails half way
+        ASSERT_TRUE(limit.Ok());
+        SaveJsonFile::WriteJsonContent(one, "LevelOne.json", [&](bool ok) { outcome = ok; });
+        host.Frame(1 / 60.f);
+    }
+    EXPECT_EQ(outcome, std::optional<bool>(false));
+    EXPECT_EQ(Starting(log.Lines(), "存储数据失败").size(), 2u);
+    EXPECT_EQ(ReadText(data / "LevelOne.json"), kNodeTwoText);
+    EXPECT_EQ(SaveJsonFile::ReadJsonObjectCached<GuanKaBean>("LevelOne.json"), two) << "the record that is on disk";
+}
+
 // ---- SaveJsonFile.ReadJsonObject / ReadJsonFile ----
 
 // A record that would put the player beyond the world, or a file too long to be one, is

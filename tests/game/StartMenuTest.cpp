@@ -192,14 +192,17 @@ TEST_F(StartMenuTest, OnFirstRunOnlyChapterOneCanBeChosenAndStarted) {
     PressStart();
     const std::string record =
         R"({"type":"LevelOne","name":"NodeOne","tag":"1","x":-7.17,"y":0.0,"z":0.0,"direction":null,"enable":null,"flag":null,"flagTwo":null})";
-    EXPECT_EQ(ReadText(data / "LevelOne.json"), record);
     EXPECT_EQ(log.Lines(), (Lines{host.data().RootText() + "/LevelOne.json", "False", "<<<<<<<<<<<<<<<<",
-                                  ">>>>>>>>>>>>", record, "存储数据成功"}));
+                                  ">>>>>>>>>>>>", record}));
     EXPECT_EQ(host.prefs().GetString("level_name"), "LevelOne");
     EXPECT_EQ(host.prefs().GetInt("level_num"), 1);
     EXPECT_EQ(host.prefs().GetInt("level_max_num"), 1);
     EXPECT_EQ(host.prefs().GetString("level_lock"), "0#1#1#1#1#1");
+    // The write's outcome comes as the next frame begins, and the chapter opens in that frame.
     host.Frame(1 / 60.f);
+    EXPECT_EQ(ReadText(data / "LevelOne.json"), record);
+    ASSERT_GE(log.Lines().size(), 6u);
+    EXPECT_EQ(log.Lines()[5], "存储数据成功");
     EXPECT_EQ(host.SceneName(), "SceneOne");
 }
 
@@ -229,14 +232,15 @@ TEST_F(StartMenuTest, StartingAChapterResetsItsCheckpointToTheFirstOne) {
         Press(r.chapter);
         log.Clear();
         PressStart();
-        EXPECT_EQ(ReadText(data / r.file), r.record);
         ASSERT_GE(log.Lines().size(), 2u);
         EXPECT_EQ(log.Lines()[1], r.chapter == 3 ? "True" : "False");  // chapter three's file was there
-        EXPECT_EQ(log.Lines().back(), "存储数据成功");
         EXPECT_EQ(host.prefs().GetInt("level_num"), r.chapter);
         EXPECT_EQ(host.prefs().GetString("level_name"), kButtons[r.chapter - 1]);
         EXPECT_EQ(host.prefs().GetInt("level_max_num"), 4);  // never changed here
         host.Frame(1 / 60.f);
+        EXPECT_EQ(ReadText(data / r.file), r.record);
+        ASSERT_GE(log.Lines().size(), 6u);
+        EXPECT_EQ(log.Lines()[5], "存储数据成功");
         EXPECT_EQ(host.SceneName(), r.scene);
     }
 }
@@ -313,9 +317,10 @@ TEST_F(StartMenuTest, AFailedCheckpointWriteKeepsTheScreen) {
             datatest::FileSizeLimit limit(10);  // no record fits: the write fails
             ASSERT_TRUE(limit.Ok());
             PressStart();
+            host.Frame(1 / 60.f);  // the outcome of the write arrives as the next frame begins
         }
-        ASSERT_FALSE(log.Lines().empty());
-        EXPECT_EQ(log.Lines().back(), lines[chapter - 1]);
+        // (The preference save at the end of that frame fails under the limit too.)
+        EXPECT_NE(std::find(log.Lines().begin(), log.Lines().end(), lines[chapter - 1]), log.Lines().end());
         int failures = 0;
         for (const std::string& l : log.Lines()) failures += l.rfind("存储数据失败", 0) == 0;
         EXPECT_EQ(failures, 2);

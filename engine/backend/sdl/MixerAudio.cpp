@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
@@ -12,6 +15,7 @@ namespace engine {
 
 MixerAudio::~MixerAudio() {
     if (AudioDevice::current == this) AudioDevice::current = nullptr;
+    WaitForSounds();
     if (open_) {
         Mix_HaltChannel(-1);
         for (auto& [name, c] : chunks_)
@@ -35,15 +39,61 @@ bool MixerAudio::Open() {
     Mix_AllocateChannels(kChannels);
     open_ = true;
     AudioDevice::current = this;
+    StartLoader();
     return true;
 }
 
+void MixerAudio::StartLoader() {
+    if (!Engine::Exists()) return;
+    std::vector<std::pair<std::string, std::filesystem::path>> files;
+    std::error_code ec;
+    const std::filesystem::path folder = Engine::Get().resources().Root() / "sounds";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::filesystem::path& p = entry.path();
+        if (p.extension() == ".wav" && entry.is_regular_file(ec)) files.emplace_back("sounds/" + p.stem().string(), p);
+    }
+    if (files.empty()) return;
+    std::sort(files.begin(), files.end());
+    auto decode = [this, files = std::move(files)] {
+        for (const auto& [clip, path] : files) {
+            Loaded l{clip, Mix_LoadWAV(path.string().c_str()), {}};
+            if (!l.chunk) l.error = Mix_GetError();
+            loaded_.push_back(std::move(l));
+        }
+    };
+#ifdef __EMSCRIPTEN__
+    decode();  // a page without threads decodes at once, before its first frame
+#else
+    // Decoding reads only the device's format, which stays fixed while the device is open.
+    try {
+        loader_ = std::make_unique<std::thread>(std::move(decode));
+    } catch (const std::system_error&) {
+        decode();  // no thread to be had: decode now
+    }
+#endif
+    if (!loader_) WaitForSounds();
+}
+
+void MixerAudio::WaitForSounds() {
+    if (loader_) {
+        loader_->join();
+        loader_.reset();
+    }
+    for (Loaded& l : loaded_) {
+        if (!l.chunk) Log::Write("Sound " + l.clip + " cannot be played: " + l.error);
+        chunks_.emplace(l.clip, l.chunk);
+    }
+    loaded_.clear();
+}
+
 Mix_Chunk* MixerAudio::Chunk(const std::string& clip) {
+    WaitForSounds();
     auto it = chunks_.find(clip);
     if (it != chunks_.end()) return it->second;
     Mix_Chunk* chunk = nullptr;
     if (Engine::Exists()) {
         if (auto path = Engine::Get().resources().Resolve(clip + ".wav")) {
+            ++loadsAtPlay_;
             chunk = Mix_LoadWAV(path->string().c_str());
             if (!chunk) Log::Write("Sound " + clip + " cannot be played: " + Mix_GetError());
         } else {

@@ -110,11 +110,15 @@ struct Renderer::Frame {
     // the whole screen; the rest is plain.
     std::optional<SDL_Rect> worldRect;
     bool record = false;
+    // A half-turned camera: every world picture lands point-mirrored about the target's middle,
+    // drawn so directly (with both flips), so no turned copy of the whole screen is needed.
+    bool mirror = false;
     uint64_t hash = 1469598103934665603ull;
 
     void StaticPass(StaticLayers& st, const std::vector<WorldItem>& items, size_t count);
     SDL_Texture* PaintChunk(StaticLayers& st, const std::vector<WorldItem>& items, size_t count, float x0);
     void RunAll(size_t staticCount, StaticLayers& st);
+    void RunWorld(size_t staticCount, StaticLayers& st);
 
     // --- the sum of what is drawn ---
     void Mix(const void* p, size_t n) {
@@ -126,6 +130,15 @@ struct Renderer::Frame {
         (Mix(&v, sizeof v), ...);
     }
     void MixRect(const SDL_FRect& d) { MixAll(d.x, d.y, d.w, d.h); }
+
+    // Where a rectangle lands under the half turn, and the flip that turns its picture with it.
+    SDL_FRect Turned(const SDL_FRect& d) const {
+        return {static_cast<float>(view.w) - d.x - d.w, static_cast<float>(view.h) - d.y - d.h, d.w, d.h};
+    }
+    SDL_Rect Turned(const SDL_Rect& d) const { return {view.w - d.x - d.w, view.h - d.y - d.h, d.w, d.h}; }
+    static SDL_RendererFlip Turned(SDL_RendererFlip f) {
+        return static_cast<SDL_RendererFlip>(f ^ (SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL));
+    }
     void MixColour(Color c) { MixAll(c.r, c.g, c.b, c.a); }
 
     void SetMod(SDL_Texture* t, Color c, bool upright = true) {
@@ -143,11 +156,21 @@ struct Renderer::Frame {
             MixRect(d);
             return;
         }
+        if (mirror) {
+            const SDL_FRect m = Turned(d);
+            SDL_RenderCopyExF(r, t, src, &m, 0, nullptr, Turned(SDL_FLIP_NONE));
+            return;
+        }
         SDL_RenderCopyF(r, t, src, &d);
     }
     void CopyEx(SDL_Texture* t, const SDL_Rect& d, SDL_RendererFlip flip) {
         if (record) {
             MixAll('e', t, d.x, d.y, d.w, d.h, flip);
+            return;
+        }
+        if (mirror) {
+            const SDL_Rect m = Turned(d);
+            SDL_RenderCopyEx(r, t, nullptr, &m, 0, nullptr, Turned(flip));
             return;
         }
         SDL_RenderCopyEx(r, t, nullptr, &d, 0, nullptr, flip);
@@ -158,6 +181,12 @@ struct Renderer::Frame {
             MixRect(d);
             return;
         }
+        if (mirror) {
+            const SDL_FRect m = Turned(d);
+            const SDL_FPoint c{d.w - centre.x, d.h - centre.y};
+            SDL_RenderCopyExF(r, t, nullptr, &m, angle, &c, Turned(flip));
+            return;
+        }
         SDL_RenderCopyExF(r, t, nullptr, &d, angle, &centre, flip);
     }
     void Geometry(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx) {
@@ -165,6 +194,13 @@ struct Renderer::Frame {
             Mix("g", 1);
             for (const SDL_Vertex& x : v) MixAll(x.position.x, x.position.y, x.color.r, x.color.g, x.color.b, x.color.a);
             Mix(idx.data(), idx.size() * sizeof(int));
+            return;
+        }
+        if (mirror) {
+            std::vector<SDL_Vertex> m = v;
+            for (SDL_Vertex& x : m)
+                x.position = {static_cast<float>(view.w) - x.position.x, static_cast<float>(view.h) - x.position.y};
+            SDL_RenderGeometry(r, nullptr, m.data(), static_cast<int>(m.size()), idx.data(), static_cast<int>(idx.size()));
             return;
         }
         SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
@@ -226,6 +262,7 @@ struct Renderer::Frame {
         SDL_Color s = ToSdl(c);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
+        if (mirror) rc = Turned(rc);
         SDL_RenderFillRectF(r, &rc);
     }
     void OutlineRect(SDL_FRect rc, Color c) {
@@ -238,6 +275,7 @@ struct Renderer::Frame {
         SDL_Color s = ToSdl(c);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
+        if (mirror) rc = Turned(rc);
         SDL_RenderDrawRectF(r, &rc);
     }
     void FillPolygon(const std::vector<SDL_FPoint>& pts, Color c) {
@@ -714,6 +752,9 @@ int Spans(Edge edge, int n, int limit, Span out[3]) {
     return k;
 }
 
+// A camera turned by half a turn (degrees in 0..360).
+bool HalfTurn(float turn) { return std::abs(turn - 180.f) < 0.01f; }
+
 // The screen pixel a world position lands on, as the drawing of single pictures rounds it.
 int Px(float v) { return static_cast<int>(std::round(v)); }
 }  // namespace
@@ -742,6 +783,11 @@ void Renderer::Frame::StaticPass(StaticLayers& st, const std::vector<WorldItem>&
                 const Span &c = cols[x], &rw = rows[y];
                 if (c.size <= 0 || rw.size <= 0) continue;
                 SDL_Rect src{c.src, rw.src, c.count, rw.count}, dst{c.dst, rw.dst, c.size, rw.size};
+                if (mirror) {
+                    // The piece was painted turned: its mirrored part, at the mirrored place.
+                    src = {st.widthPx - src.x - src.w, st.heightPx - src.y - src.h, src.w, src.h};
+                    dst = Turned(dst);
+                }
                 SDL_RenderCopy(r, tex, &src, &dst);
             }
     }
@@ -802,7 +848,10 @@ size_t Renderer::PrepareStatic(Frame& f) {
         return 0;
     }
     Frame sig{*this, f.e, r_, {}, 0, 1, {}, {}};
-    sig.MixAll(n, reinterpret_cast<uintptr_t>(f.cam));
+    // Pieces are painted turned under a half-turned camera.
+    float turn = f.cam ? std::fmod(f.cam->transform().rotation(), 360.f) : 0.f;
+    if (turn < 0) turn += 360.f;
+    sig.MixAll(n, reinterpret_cast<uintptr_t>(f.cam), HalfTurn(turn));
     sig.MixColour(f.cam ? f.cam->background : Color{});
     float bottom = 1e30f, top = -1e30f, ppu = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -879,6 +928,26 @@ bool Renderer::Draw(Engine& e) { return Render(e, true); }
 bool Renderer::DrawIfChanged(Engine& e) { return Render(e, false); }
 
 void Renderer::Frame::RunAll(size_t staticCount, StaticLayers& st) {
+    // A cover (the held still) stands in for the world, which is then not drawn at all.
+    const uint64_t coverStamp = !R.worldOnly && R.cover ? R.cover->Stamp() : 0;
+    if (coverStamp != 0) {
+        if (record)
+            MixAll('S', coverStamp);
+        else
+            R.cover->Draw();
+    } else {
+        RunWorld(staticCount, st);
+    }
+    if (R.worldOnly) return;
+    for (TouchControls* kit : e.FindObjectsOfType<TouchControls>())
+        if (kit->enabled()) DrawKit(*kit);
+
+    SDL_FRect screen{0, 0, static_cast<float>(view.w), static_cast<float>(view.h)};
+    for (Canvas* cv : canvases) DrawUi(cv->gameObject(), screen);
+}
+
+void Renderer::Frame::RunWorld(size_t staticCount, StaticLayers& st) {
+    if (!record) ++R.worldDraws_;
     SDL_Color bg = ToSdl(cam ? cam->background : Color{0.1f, 0.1f, 0.12f, 1});
 
     const View fullView = view;
@@ -892,19 +961,22 @@ void Renderer::Frame::RunAll(size_t staticCount, StaticLayers& st) {
             SDL_RenderSetViewport(r, &*worldRect);
     }
 
-    // A turned camera: the world is drawn unturned into a picture of its own, which is then laid
-    // on the screen turned the other way (a half turn shows the world upside down and mirrored).
-    // Any other turn needs a square picture as wide as the screen's diagonal so the corners are
-    // filled. Where the renderer cannot draw into a picture the world is drawn unturned.
+    // A turned camera. A half turn shows the world upside down and mirrored: each picture is
+    // drawn straight to its mirrored place, flipped both ways. Any other turn draws the world
+    // unturned into a square picture as wide as the screen's diagonal (so the corners are
+    // filled), which is then laid on the screen turned the other way; where the renderer cannot
+    // draw into a picture the world is drawn unturned.
     const View screenView = view;
     SDL_Texture* screenTarget = nullptr;
     bool turned = false;
     float turn = cam ? std::fmod(cam->transform().rotation(), 360.f) : 0.f;
     if (turn < 0) turn += 360.f;
-    if (turn > 0.01f && turn < 359.99f) {
-        const bool halfTurn = std::abs(turn - 180.f) < 0.01f;
+    if (HalfTurn(turn)) {
+        mirror = true;
+        if (record) MixAll('T', turn);
+    } else if (turn > 0.01f && turn < 359.99f) {
         const int side = static_cast<int>(std::ceil(std::hypot(static_cast<float>(view.w), static_cast<float>(view.h))));
-        const int tw = halfTurn ? view.w : side, th = halfTurn ? view.h : side;
+        const int tw = side, th = side;
         if (record) {
             MixAll('T', turn, tw, th);
             turned = true;
@@ -965,18 +1037,9 @@ void Renderer::Frame::RunAll(size_t staticCount, StaticLayers& st) {
         }
     }
 
-    // A held still of the world is drawn over it (the failure panel's backdrop); the sum of a
-    // frame tells a world-only picture, and a held still, from the plain frame.
-    if (record)
-        MixAll('W', R.worldOnly, e.stillHeld(), e.stillDim());
-    else if (R.afterWorld)
-        R.afterWorld();
-    if (R.worldOnly) return;
-    for (TouchControls* kit : e.FindObjectsOfType<TouchControls>())
-        if (kit->enabled()) DrawKit(*kit);
-
-    SDL_FRect screen{0, 0, static_cast<float>(view.w), static_cast<float>(view.h)};
-    for (Canvas* cv : canvases) DrawUi(cv->gameObject(), screen);
+    mirror = false;
+    // The sum of a frame tells a world-only picture from the plain frame.
+    if (record) MixAll('W', R.worldOnly);
 }
 
 bool Renderer::Render(Engine& e, bool force) {

@@ -41,10 +41,19 @@ public:
     // The target lost what was drawn (a window shown again or resized): the next frame draws.
     void Invalidate() { hasLastFrame_ = false; }
 
-    // Runs after the world is drawn, before the touch controls and the UI (the still behind a
-    // panel is drawn here). With worldOnly, Draw stops after the world.
-    std::function<void()> afterWorld;
+    // A picture that stands in for the world (the held still behind a panel). While its Stamp()
+    // is not 0 the world is neither drawn nor looked at: Draw() fills the whole target with the
+    // picture instead, before the touch controls and the UI. A new picture has a new stamp.
+    struct WorldCover {
+        virtual ~WorldCover() = default;
+        virtual uint64_t Stamp() const = 0;
+        virtual void Draw() = 0;
+    };
+    WorldCover* cover = nullptr;
+    // With worldOnly, Draw draws the world (never a cover) and stops there.
     bool worldOnly = false;
+    // How many times the world was drawn, into any target (tests count redraws with it).
+    long worldDraws() const { return worldDraws_; }
 
     // Nine-slice images: screen pixels per sprite pixel at the reference screen height.
     static constexpr float kNineSlicePixel = 2;
@@ -80,6 +89,7 @@ private:
     std::unique_ptr<StaticLayers> static_;
     uint64_t lastFrame_ = 0;
     bool hasLastFrame_ = false;
+    long worldDraws_ = 0;
     // The world's picture under a turned camera, made on first use and kept while its size holds.
     SDL_Texture* TurnTarget(int w, int h);
     SDL_Texture* turnTarget_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/backend/sdl/Renderer.h"
 #include "engine/core/Engine.h"
 
 namespace engine {
@@ -17,48 +16,63 @@ void StillFrame::Take(Renderer& renderer, Engine& e) {
     if (SDL_GetRendererOutputSize(r_, &w, &h) != 0 || w <= 0 || h <= 0) return;
     if (!tex_ || w != w_ || h != h_) {
         if (tex_) SDL_DestroyTexture(tex_);
-        tex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        // The screen's own format, so putting the still on it is a plain copy.
+        SDL_Window* window = SDL_RenderGetWindow(r_);
+        Uint32 format = window ? SDL_GetWindowPixelFormat(window) : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+        if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format)) format = SDL_PIXELFORMAT_RGB888;
+        tex_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!tex_) tex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
         w_ = tex_ ? w : 0;
         h_ = tex_ ? h : 0;
+        stamp_ = 0;
         if (!tex_) return;  // no render targets here: the panel shows over the live world only
+        SDL_SetTextureBlendMode(tex_, SDL_BLENDMODE_NONE);
     }
     SDL_Texture* before = SDL_GetRenderTarget(r_);
-    if (SDL_SetRenderTarget(r_, tex_) != 0) return;
-    taking_ = true;
+    if (SDL_SetRenderTarget(r_, tex_) != 0) {
+        stamp_ = 0;
+        return;
+    }
     const bool worldOnly = renderer.worldOnly;
     renderer.worldOnly = true;
     renderer.Draw(e);
     renderer.worldOnly = worldOnly;
-    taking_ = false;
+    // The dim goes into the picture once, so each frame under the panel is one plain copy.
+    SDL_Rect all{0, 0, w, h};
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, static_cast<Uint8>(std::lround(e.stillDim() * 255)));
+    SDL_RenderFillRect(r_, &all);
     SDL_SetRenderTarget(r_, before);
+    static uint64_t takes = 0;
+    stamp_ = ++takes;
+    // The screen shows something else from now on.
+    renderer.Invalidate();
 }
 
-void StillFrame::Draw(float dim) {
-    if (taking_ || !taken()) return;
+uint64_t StillFrame::Stamp() const {
+    if (!engine_ || !engine_->stillHeld() || !taken()) return 0;
+    return stamp_;
+}
+
+void StillFrame::Draw() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(r_, &w, &h);
-    SDL_SetTextureBlendMode(tex_, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(tex_, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex_, 255);
     SDL_Rect to{0, 0, w, h};
     SDL_RenderCopy(r_, tex_, nullptr, &to);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r_, 0, 0, 0, static_cast<Uint8>(std::lround(Clamp(dim, 0.f, 1.f) * 255)));
-    SDL_RenderFillRect(r_, &to);
 }
 
 void StillFrame::Attach(Renderer& renderer, Engine& e) {
     renderer_ = &renderer;
     engine_ = &e;
     e.SetStillTaker([this, &renderer, &e] { Take(renderer, e); });
-    renderer.afterWorld = [this, &e] {
-        if (e.stillHeld()) Draw(e.stillDim());
-    };
+    renderer.cover = this;
 }
 
 void StillFrame::Detach() {
     if (engine_) engine_->SetStillTaker({});
-    if (renderer_) renderer_->afterWorld = {};
+    if (renderer_ && renderer_->cover == this) renderer_->cover = nullptr;
     engine_ = nullptr;
     renderer_ = nullptr;
 }

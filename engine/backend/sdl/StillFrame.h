@@ -1,30 +1,37 @@
 // StillFrame: the picture of the world that the engine asks for with HoldStill. Take draws the
-// world as it is now into a texture of the screen's size; Draw puts that picture over the live
-// world, dimmed, while the engine holds the still. Drawing changes nothing in the game.
+// world as it is now into a texture of the screen's size, dimmed once; while the engine holds the
+// still, the renderer puts that picture on the screen in place of the world (which is then not
+// drawn at all, so the frame that takes the still draws the world once, as any frame does), with
+// the touch controls and the UI over it. Drawing changes nothing in the game.
 #pragma once
 #include <SDL.h>
+
+#include <cstdint>
+
+#include "engine/backend/sdl/Renderer.h"
 
 namespace engine {
 
 class Engine;
-class Renderer;
 
-class StillFrame {
+class StillFrame : public Renderer::WorldCover {
 public:
     explicit StillFrame(SDL_Renderer* r) : r_(r) {}
-    ~StillFrame();
+    ~StillFrame() override;
     StillFrame(const StillFrame&) = delete;
     StillFrame& operator=(const StillFrame&) = delete;
 
-    // Draws the world of `e` into the still (the touch controls and the UI are left out).
+    // Draws the world of `e` into the still (the touch controls and the UI are left out), darkened
+    // by the engine's still dim.
     void Take(Renderer& renderer, Engine& e);
-    // The still over the whole target, darkened by `dim` (0..1); nothing when none was taken or
-    // while one is being taken.
-    void Draw(float dim);
-    bool taken() const { return tex_ != nullptr && w_ > 0; }
+    bool taken() const { return tex_ != nullptr && w_ > 0 && stamp_ != 0; }
 
-    // Makes the renderer draw the engine's held still behind its UI, and the engine's HoldStill
-    // take it; Detach (or going away) undoes both.
+    // The cover: the still, while the engine holds one that was taken.
+    uint64_t Stamp() const override;
+    void Draw() override;
+
+    // Makes the renderer draw the engine's held still in place of the world, and the engine's
+    // HoldStill take it; Detach (or going away) undoes both.
     void Attach(Renderer& renderer, Engine& e);
     void Detach();
 
@@ -32,7 +39,7 @@ private:
     SDL_Renderer* r_;
     SDL_Texture* tex_ = nullptr;
     int w_ = 0, h_ = 0;
-    bool taking_ = false;
+    uint64_t stamp_ = 0;  // which take the texture holds; 0: none
     Renderer* renderer_ = nullptr;
     Engine* engine_ = nullptr;
 };

@@ -175,6 +175,7 @@ int RunWindowed(const RunOptions& o) {
         return 2;
     }
 
+    audio.WaitForSounds();  // every sound decoded before the first frame
     Renderer renderer(sdl.renderer);
     StillFrame still(sdl.renderer);
     still.Attach(renderer, engine);

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# The windowed game's frame times under Xvfb at 1920x1080, with SDL's software renderer and with
+# OpenGL: the whole game from the title through the four chapters (their golden runs, checkpoints,
+# success panels and chapter entries), then each chapter's bench replay (a death, the failure
+# panel and the respawn). Per chapter it prints the longest pass, the 99th percentile and how many
+# passes took over 8.3 ms (one frame at 120 Hz). A pass is one trip round the game loop that
+# presents a frame: its events, game frames, drawing and presenting, its sleep left out. A small
+# probe preloaded into the game measures it from outside (any build of the game can be measured):
+# from the end of the loop's last sleep or present to the end of the next present; the scene is
+# the one whose file was last opened.
+#   bash bench/frames.sh [BUILD_DIR] [FRAMES]   (default build-tests, the whole run)
+# FRAMES cuts each run short (CI uses a small number; the figures are then only a smoke test).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ -z "${TRAPLINE_FRAMES_BENCH_INNER:-}" ]; then
+  TRAPLINE_FRAMES_BENCH_INNER=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
+fi
+bin="$(realpath "${1:-build-tests}/app/trapline")"
+limit="${2:-}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export SDL_AUDIODRIVER=dummy
+data=tests/e2e/data
+
+cat > "$work/probe.c" <<'C'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+static double mark = -1;
+static char scene[64] = "Start";
+static FILE* out;
+static double now(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+static void note_path(const char* p) {
+    const char* s = p ? strstr(p, "/scenes/") : NULL;
+    if (!s) return;
+    s += 8;
+    size_t n = strcspn(s, ".");
+    if (n > 0 && n < sizeof scene) { memcpy(scene, s, n); scene[n] = 0; }
+}
+void SDL_RenderPresent(void* r) {
+    static void (*real)(void*);
+    if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
+    real(r);
+    double t = now();
+    if (!out) out = fopen(getenv("TRAPLINE_PROBE_OUT"), "w");
+    if (out && mark >= 0) fprintf(out, "%s %.3f\n", scene, t - mark);
+    mark = t;
+}
+int clock_nanosleep(clockid_t c, int f, const struct timespec* a, struct timespec* b) {
+    static int (*real)(clockid_t, int, const struct timespec*, struct timespec*);
+    if (!real) real = (int (*)(clockid_t, int, const struct timespec*, struct timespec*))dlsym(RTLD_NEXT, "clock_nanosleep");
+    int rc = real(c, f, a, b);
+    mark = now();
+    return rc;
+}
+int nanosleep(const struct timespec* a, struct timespec* b) {
+    static int (*real)(const struct timespec*, struct timespec*);
+    if (!real) real = (int (*)(const struct timespec*, struct timespec*))dlsym(RTLD_NEXT, "nanosleep");
+    int rc = real(a, b);
+    mark = now();
+    return rc;
+}
+#define OPENER(name)                                                            \
+    int name(const char* p, int flags, ...) {                                   \
+        static int (*real)(const char*, int, ...);                              \
+        if (!real) real = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, #name); \
+        va_list ap; va_start(ap, flags); int mode = va_arg(ap, int); va_end(ap); \
+        note_path(p);                                                           \
+        return real(p, flags, mode);                                            \
+    }
+OPENER(open)
+OPENER(open64)
+int openat(int d, const char* p, int flags, ...) {
+    static int (*real)(int, const char*, int, ...);
+    if (!real) real = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat");
+    va_list ap; va_start(ap, flags); int mode = va_arg(ap, int); va_end(ap);
+    note_path(p);
+    return real(d, p, flags, mode);
+}
+C
+cc -O2 -shared -fPIC -o "$work/probe.so" "$work/probe.c" -ldl
+
+# A replay's lines without comments or blank lines, each frame moved on by $2; prints to stdout.
+body() { awk -v off="$2" '{ sub(/#.*/, "") } NF { $1 = $1 + off; print }' "$1"; }
+# The last frame a replay names.
+last() { awk '{ sub(/#.*/, "") } NF && $1 + 0 > m { m = $1 + 0 } END { print m + 0 }' "$1"; }
+# After a chapter's last input, the success panel's next button pressed every few frames until
+# it takes it.
+press() { for ((f = $1 + 10; f < $1 + 1200; f += 10)); do echo "$f press UISuccess.start"; done; }
+
+whole="$work/whole.replay"
+{
+  echo "1 press StartController.beginGame"
+  echo "3 click Canvas/BgPanel/Panel/LevelOne"
+  echo "3 press StartMenu.ok"
+  for leg in SceneOne:chapter1_golden_one SceneTwo:chapter2_golden_one SceneThree:chapter3_golden_one \
+             SceneFour:chapter4_golden_seven; do
+    scene="${leg%%:*}" file="$data/${leg#*:}.replay"
+    printf 'then %s\n0 joystick 0 0\n0 key Left up\n0 key Right up\n' "$scene"
+    body "$file" 0
+    press "$(last "$file")"
+  done
+  echo "then Start"
+} > "$whole"
+whole_frames=14000
+
+# run RENDERER NAME SCENE REPLAY FRAMES: one windowed run, its pass times in $work/NAME.times
+# (the first present, before which no pass was measured, is left out).
+run() {
+  local frames="$5"
+  [ -n "$limit" ] && [ "$limit" -lt "$frames" ] && frames="$limit"
+  rm -rf "$work/data"
+  SDL_RENDER_DRIVER="$1" TRAPLINE_PROBE_OUT="$work/$2.times" LD_PRELOAD="$work/probe.so" \
+    "$bin" --scene "$3" --replay "$4" --frames "$frames" --size 1920x1080 --data-dir "$work/data" >/dev/null 2>&1 ||
+    { echo "the run $2 with $1 failed" >&2; return 1; }
+}
+
+# The figures per chapter: longest, 99th percentile and count over 8.3 ms.
+report() {
+  cat "$@" | sort -k1,1 -k2,2g | awk '
+    function flush() {
+      if (n == 0) return
+      i = int(0.99 * n); if (i >= n) i = n - 1
+      printf "  %-11s %7d %9.2f %9.2f %8d\n", s, n, v[n - 1], v[i], over
+    }
+    $1 != s { flush(); s = $1; n = 0; over = 0 }
+    { v[n++] = $2; if ($2 > 8.3) over++ }
+    END { flush() }'
+}
+
+for renderer in software opengl; do
+  run "$renderer" "$renderer-whole" Start "$whole" "$whole_frames"
+  for scene in SceneOne SceneTwo SceneThree SceneFour; do
+    run "$renderer" "$renderer-$scene" "$scene" "bench/replays/$scene.replay" 1100
+  done
+  echo "$renderer renderer, 1920x1080, ms per pass${limit:+ (runs cut to $limit frames)}"
+  printf "  %-11s %7s %9s %9s %8s\n" scene passes max p99 ">8.3ms"
+  report "$work/$renderer"-*.times
+done

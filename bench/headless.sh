@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The headless host's cost next to Box2D's: instructions (callgrind, so machine noise does not
+# count) of the whole frame loop over those of b2World::Step inside it, totals over each chapter's
+# golden run from its first checkpoint at 1/60 s frames (target: at most 1.5), then the empty
+# frame's time from the frame benchmark (target: under 0.5 us).
+#   bash bench/headless.sh [BUILD_DIR] [FRAMES]   (default build-tests, each whole golden run)
+# FRAMES cuts each run short (CI uses a small number).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build-tests}"
+frames=()
+[ -n "${2:-}" ] && frames=(--frames "$2")
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+printf "%-11s %14s %14s %7s\n" chapter "frame Ir" "step Ir" ratio
+for scene in SceneOne SceneTwo SceneThree SceneFour; do
+  valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*ReplayFrames*' \
+    --callgrind-out-file="$out/$scene" "$build/bench/trapline_chapter_bench" --once --golden --only "$scene" \
+    "${frames[@]}" >/dev/null 2>&1
+  callgrind_annotate --inclusive=yes "$out/$scene" 2>/dev/null | awk -v s="$scene" '
+    /PROGRAM TOTALS/ && !f { gsub(",", "", $1); f = $1 }
+    /b2World::Step\(float, int, int\)/ && !b { gsub(",", "", $1); b = $1 }
+    END { printf "%-11s %14d %14d %7.2f\n", s, f, b, (b > 0 ? f / b : 0) }'
+done
+"$build/bench/trapline_bench" --benchmark_filter='BM_EmptyFrame' --benchmark_min_time=0.2 --benchmark_color=false 2>/dev/null |
+  sed 's/\x1b\[[0-9;]*m//g' | awk '/BM_EmptyFrame/ { printf "empty frame: %s %s\n", $2, $3 }'
