@@ -645,12 +645,14 @@ void Engine::RunFixed() {
     if (time_.timeScale <= 0) return;
     time_.accumulator += time_.deltaTime;
     float frameDelta = time_.deltaTime;
+    int due = 0;  // steps this frame, counted as the loop below takes them
+    for (float a = time_.accumulator; a >= Time::kFixedStep - 1e-6f; a -= Time::kFixedStep) ++due;
     while (time_.accumulator >= Time::kFixedStep - 1e-6f) {
         time_.accumulator -= Time::kFixedStep;
         time_.inFixedStep = true;
         time_.deltaTime = Time::kFixedStep;
         CallAll(0);
-        physics_->Step(Time::kFixedStep);
+        physics_->Step(Time::kFixedStep, due--);
         time_.fixedTime += Time::kFixedStep;
         physics_->DispatchContacts();
         time_.inFixedStep = false;

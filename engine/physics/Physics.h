@@ -50,7 +50,9 @@ public:
     void SetGravity(Vec2 g);
     Vec2 DefaultGravity();
 
-    void Step(float dt);
+    // stepsLeft: the steps still due this frame, this one included (a pending move is spread
+    // over them).
+    void Step(float dt, int stepsLeft = 1);
     void DispatchContacts();
     // Benchmarks: sums the time spent inside Box2D's own step while on (off by default).
     void SetStepTiming(bool on) { timeSteps_ = on; }
@@ -87,8 +89,8 @@ public:
     const std::vector<Rigidbody2D*>& bodies() const { return bodies_; }
 
 private:
-    void SyncBeforeStep();
-    void SyncAfterStep();
+    void SyncBeforeStep(float dt, int stepsLeft);
+    void SyncAfterStep(int stepsLeft);
     const PhysicsSettings& Settings();
     static std::unique_ptr<b2ContactListener> MakeListener(Physics& p);
     PhysicsHooks hooks_;
@@ -121,7 +123,10 @@ public:
     void SetVelocity(Vec2 v);
     float angularVelocity() const;
     void SetAngularVelocity(float w);
-    // The body reaches the target during the next step; of several targets the last wins.
+    // The body reaches the target by the end of the next frame's steps. Targets set while one
+    // is pending add their offsets from the body to it, so a mover that moves by speed x frame
+    // time every frame keeps its speed at any frame rate; a frame with several steps spreads the
+    // move evenly over them. Disabling the body drops a pending move.
     void MovePosition(Vec2 target);
     Vec2 position() const;
     BodyType bodyType() const { return type_; }

@@ -80,6 +80,7 @@ void Rigidbody2D::OnEnable() {
 
 void Rigidbody2D::OnDisable() {
     if (body_) body_->SetEnabled(false);
+    hasMove_ = false;  // a move queued before the body left play is not made when it comes back
 }
 
 void Rigidbody2D::OnDestroy() {
@@ -101,9 +102,14 @@ void Rigidbody2D::SetAngularVelocity(float w) {
     if (EnsureBody()) body_->SetAngularVelocity(w * kDeg);
 }
 void Rigidbody2D::MovePosition(Vec2 target) {
-    EnsureBody();
+    if (!EnsureBody()) return;
+    // The body stands still between steps, so each target's offset from it is one frame's move:
+    // the frames before a step add up and the step covers all of them.
+    if (hasMove_)
+        moveTarget_ = moveTarget_ + (target - position());
+    else
+        moveTarget_ = target;
     hasMove_ = true;
-    moveTarget_ = target;
 }
 Vec2 Rigidbody2D::position() const { return body_ ? V(body_->GetPosition()) : transform().position().xy(); }
 void Rigidbody2D::SetBodyType(BodyType t) {

@@ -88,7 +88,7 @@ bool HasSyncedPosesBelow(const GameObject* o) {
 }
 }  // namespace
 
-void Physics::SyncBeforeStep() {
+void Physics::SyncBeforeStep(float dt, int stepsLeft) {
     // Objects moved by game code since the last step are teleported. When no transform has
     // changed since the last sync nothing needs looking at; otherwise only objects whose
     // transform chain changed since the last look need their world pose worked out.
@@ -113,7 +113,7 @@ void Physics::SyncBeforeStep() {
         rb->stepStartRot_ = r;
         if (rb->hasMove_) {
             rb->savedVelocity_ = rb->velocity();
-            Vec2 d = (rb->moveTarget_ - p) / Time::kFixedStep;
+            Vec2 d = (rb->moveTarget_ - p) / (dt * static_cast<float>(std::max(stepsLeft, 1)));
             rb->body_->SetLinearVelocity(B(d));
             rb->body_->SetAwake(true);
         }
@@ -137,14 +137,14 @@ void Physics::SyncBeforeStep() {
     synced_ = true;
 }
 
-void Physics::SyncAfterStep() {
+void Physics::SyncAfterStep(int stepsLeft) {
     // Writing the bodies' poses back changes transforms; the next sync may skip its look only
     // if nothing else was changed and no moved object carries poses of its own below it.
     bool accounted = synced_ && Transform::LatestVersion() == syncedVersion_;
     for (Rigidbody2D* rb : bodies_) {
         if (!rb->body_ || !rb->body_->IsEnabled()) continue;
         if (rb->hasMove_) {
-            rb->hasMove_ = false;
+            rb->hasMove_ = stepsLeft > 1;  // the rest of the move goes in the frame's next steps
             rb->body_->SetLinearVelocity(rb->type_ == BodyType::Kinematic ? b2Vec2(0, 0) : B(rb->savedVelocity_));
         }
         if (rb->body_->GetType() == b2_staticBody) continue;
@@ -163,8 +163,8 @@ void Physics::SyncAfterStep() {
     if (accounted) syncedVersion_ = Transform::LatestVersion();
 }
 
-void Physics::Step(float dt) {
-    SyncBeforeStep();
+void Physics::Step(float dt, int stepsLeft) {
+    SyncBeforeStep(dt, stepsLeft);
     if (timeSteps_) {
         auto start = std::chrono::steady_clock::now();
         world_->Step(dt, 8, 3);
@@ -172,7 +172,7 @@ void Physics::Step(float dt) {
     } else {
         world_->Step(dt, 8, 3);
     }
-    SyncAfterStep();
+    SyncAfterStep(stepsLeft);
 }
 
 }  // namespace engine

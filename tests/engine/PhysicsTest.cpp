@@ -346,23 +346,71 @@ TEST_F(PhysicsTest, GravityChangeAtRunTimeWakesRestingBodies) {
     EXPECT_GT(Pos("Crate").y, 2.f);
 }
 
-TEST_F(PhysicsTest, MovePositionReachesTheLastTargetInOneStep) {
+TEST_F(PhysicsTest, MovePositionTargetsSetBeforeOneStepAddUp) {
     Load(R"([{"name": "Platform", "position": [0, 0, 0],
               "components": [{"type": "Rigidbody2D", "bodyType": "Kinematic"}, {"type": "BoxCollider2D", "size": [3, 0.5]}]},
              {"name": "Rock", "position": [5, 0, 0],
               "components": [{"type": "Rigidbody2D", "gravityScale": 0}, {"type": "CircleCollider2D"}]}])");
     Frames(1, kStep);
+    // Two frames' moves before one step: both offsets from where the body stands are made.
     Body("Platform")->MovePosition({1, 1});
-    Body("Platform")->MovePosition({0.5f, -0.25f});  // the last target wins
+    Body("Platform")->MovePosition({-0.5f, -0.25f});
     Body("Rock")->SetVelocity({1, 0});
     Body("Rock")->MovePosition({5, 2});
     E().Frame(kStep);
     EXPECT_NEAR(Pos("Platform").x, 0.5f, 1e-4);
-    EXPECT_NEAR(Pos("Platform").y, -0.25f, 1e-4);
+    EXPECT_NEAR(Pos("Platform").y, 0.75f, 1e-4);
     EXPECT_NEAR(Pos("Rock").y, 2.f, 1e-4);
     Frames(5, kStep);
     EXPECT_NEAR(Pos("Platform").x, 0.5f, 1e-4);  // a kinematic body stops at its target
     EXPECT_NEAR(Body("Rock")->velocity().x, 1.f, 1e-4);  // a dynamic one keeps its own velocity
+
+    // A placement by the transform, then a move to the same point, as a reset does after the
+    // frame's walk was queued: the body starts from the placement with that walk.
+    Body("Platform")->MovePosition(Body("Platform")->position() + engine::Vec2{0.1f, 0});
+    Obj("Platform")->transform().SetPosition({-3, 0, 0});
+    Body("Platform")->MovePosition({-3, 0});
+    E().Frame(kStep);
+    EXPECT_NEAR(Pos("Platform").x, -2.9f, 1e-4);
+    EXPECT_NEAR(Pos("Platform").y, 0.f, 1e-4);
+
+    // A body taken out of play drops its pending move.
+    Body("Platform")->MovePosition({4, 4});
+    engine::GameObject* platform = Obj("Platform");
+    platform->SetActive(false);
+    E().Frame(kStep);
+    platform->SetActive(true);
+    Frames(2, kStep);
+    EXPECT_NEAR(Pos("Platform").x, -2.9f, 1e-4);
+}
+
+// Movers that step by speed x frame time, a kinematic board and a dynamic walker, at the frame
+// rates of screens from 30 to 240 Hz: one second of game time covers the speed.
+TEST_F(PhysicsTest, MovePositionKeepsASpeedAtEveryFrameRate) {
+    for (float hz : {30.f, 50.f, 60.f, 90.f, 120.f, 144.f, 165.f, 240.f}) {
+        SCOPED_TRACE(hz);
+        Load(R"([{"name": "Board", "position": [0, 0, 0],
+                  "components": [{"type": "Rigidbody2D", "bodyType": "Kinematic"}, {"type": "BoxCollider2D", "size": [2, 0.3]}]},
+                 {"name": "Walker", "position": [0, 5, 0],
+                  "components": [{"type": "Rigidbody2D", "gravityScale": 0, "freezeRotation": true},
+                                 {"type": "CircleCollider2D", "radius": 0.3}]}])");
+        const float dt = 1.f / hz;
+        const float speed = 10.f;
+        int stillSteps = 0;  // last steps of a frame in which the board stood
+        for (int f = 0; f < static_cast<int>(std::lround(hz)); ++f) {
+            for (const char* name : {"Board", "Walker"})
+                Body(name)->MovePosition(Body(name)->position() + engine::Vec2{speed * dt, 0});
+            E().Frame(dt);
+            const engine::Rigidbody2D* b = Body("Board");
+            if (f >= 10 && b->stepEndPosition().x - b->stepStartPosition().x < 1e-4f) ++stillSteps;
+        }
+        Frames(3, dt);  // the last frame's move is made at the next step
+        EXPECT_NEAR(Pos("Board").x, speed, speed * 0.02f);
+        EXPECT_NEAR(Pos("Walker").x, speed, speed * 0.02f);
+        EXPECT_NEAR(Pos("Walker").y, 5.f, 1e-4);
+        // A frame's move is spread over its steps: no step of a moving board stands still.
+        EXPECT_EQ(stillSteps, 0);
+    }
 }
 
 TEST_F(PhysicsTest, SceneSetMassOverridesTheDensityAndSurvivesColliderChanges) {

@@ -168,10 +168,11 @@ TEST_F(PatrolMonsterTest, WithoutGroundUnderItsProbeAMonsterOnlyGetsNudged) {
         const float x0 = monster->transform().position().x;
         Frames(30);
         const float moved = std::abs(monster->transform().position().x - x0);
+        // Half a second: a walk covers more than 0.7, the nudges (at most 1 unit a second) less than 0.5.
         if (c.walks)
             EXPECT_GT(moved, 0.7f);
         else
-            EXPECT_LT(moved, 0.45f);
+            EXPECT_LT(moved, 0.5f);
     }
 }
 
