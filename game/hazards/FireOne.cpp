@@ -35,7 +35,7 @@ void FireOne::Move(float dir) {
         engine().Destroy(gameObject());
         return;
     }
-    if (engine::Rigidbody2D* body = rb.get()) body->SetVelocity({dt * dir * speed, 0});
+    if (engine::Rigidbody2D* body = rb.get()) body->SetVelocity({dir * speed, 0});
 }
 
 }  // namespace game

@@ -23,7 +23,7 @@ public:
 
     // Starts the flight; `dir` scales and signs the speed (+1 right, -1 left).
     void Launch(float dir);
-    // One frame of flight: the timer, the removal at 0.5 s, else the frame's velocity.
+    // One frame of flight: the timer, the removal at 0.5 s, else the velocity.
     void Move(float dir);
 
     void Awake() override;
@@ -31,8 +31,9 @@ public:
     void Update() override;
 
 private:
-    // The velocity is set every frame to frame time x dir x speed (about 11.7 at 60 frames per second).
-    float speed = 700;
+    // The velocity, set every frame, is dir x speed units per second: the shot's 700 a frame
+    // time at the 60 frames a second it was tuned at, at any frame rate.
+    float speed = 700.f / 60.f;
     SolidMeeting solid_;
 };
 

@@ -32,7 +32,7 @@ void Flappy::Update() {
         if (missile)
             engine().Instantiate(missile, {at.x + kMuzzleOffset, at.y + kMuzzleOffset, at.z}, 0, mapManager.get());
     }
-    transform().SetPosition({playerX + kLead + speed * dt, at.y, 0});
+    transform().SetPosition({playerX + kLead + extraLead, at.y, 0});
 }
 
 void Flappy::ResetStatus() {

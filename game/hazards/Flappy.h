@@ -18,7 +18,7 @@ public:
     static constexpr float kFireEvery = 2.f;
     // Where a missile appears, from the shooter (units, right and up).
     static constexpr float kMuzzleOffset = 0.2f;
-    // Lead ahead of the player: at start, then every frame (plus speed * frame time).
+    // Lead ahead of the player: at start, then every frame (plus the extra lead below).
     static constexpr float kStartLead = 6.f;
     static constexpr float kLead = 5.f;
 
@@ -40,7 +40,7 @@ private:
     // Tuning and state (fixed at construction unless said).
     float currentTime = 0;                       // seconds since the last missile
     engine::Ref<engine::GameObject> target;      // the player, found at start
-    float speed = 10;                            // extra lead, units per second of frame time
+    float extraLead = 10.f / 60.f;               // units: 10 x the 1/60 s frame it was tuned at
     engine::Ref<engine::GameObject> mapManager;  // parent of the missiles, found at start
 };
 

@@ -1,5 +1,7 @@
 #include "game/player/FollowPlayer.h"
 
+#include <cmath>
+
 #include "game/Tags.h"
 #include "engine/core/Engine.h"
 
@@ -11,6 +13,11 @@ float FollowPlayer::Lerp(float a, float b, float t) {
     if (t < 0) t = 0;
     if (t > 1) t = 1;
     return a + (b - a) * t;
+}
+
+float FollowPlayer::EaseFactor(float dt) {
+    if (dt <= 0) return 0;
+    return 1.f - std::pow(1.f - kEaseRate * kEaseFrame, dt / kEaseFrame);
 }
 
 float FollowPlayer::Clamp(float v, float lo, float hi) {
@@ -26,7 +33,7 @@ void FollowPlayer::Update() {
 
 void FollowPlayer::LateUpdate() {
     if (!player) return;  // nothing to follow yet: the camera stays put
-    const float t = kEaseRate * engine().time().deltaTime;
+    const float t = EaseFactor(engine().time().deltaTime);
     switch (direction) {
         case 0:
             FollowHorizontally(-4.f, t);

@@ -12,8 +12,12 @@ public:
 
     // The camera's fixed depth in every mode.
     static constexpr float kDepth = -18.86596f;
-    // Ease rate: the interpolation factor is this times the frame time.
+    // Ease rate: in 1/60 s the camera covers this times 1/60 of the way left to the player,
+    // compounded over longer or shorter frames, so it settles the same at every frame rate.
     static constexpr float kEaseRate = 4.f;
+    static constexpr float kEaseFrame = 1.f / 60.f;
+    // The share of the way covered in a frame of dt seconds.
+    static float EaseFactor(float dt);
 
     // The object tagged "Player", found once and kept; its position is what the camera follows.
     engine::Ref<engine::GameObject> player;

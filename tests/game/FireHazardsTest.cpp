@@ -161,6 +161,28 @@ TEST_F(FireHazardsTest, ADropThatNeverLandsIsRemovedBelowMinusEight) {
     EXPECT_LT(E().time().time, 0.2);
 }
 
+TEST_F(FireHazardsTest, ALaunchedFlameFliesAtOneSpeedAtEveryFrameRate) {
+    for (float hz : {30.f, 60.f, 120.f, 144.f}) {
+        SCOPED_TRACE(hz);
+        NewEngine();
+        gamekit::Scene s;
+        s.Add(Json{{"name", "flame"},
+                   {"components", Json::array({Json{{"type", "Rigidbody2D"}, {"bodyType", "Kinematic"}},
+                                               Json{{"type", "FireOne"}}})}});
+        Load(s);
+        engine::Ref<game::FireOne> flame = E().FindByPath("flame")->GetComponent<game::FireOne>();
+        flame->Launch(1);
+        const float from = flame->transform().position().x;
+        for (int f = 0; f < static_cast<int>(0.4f * hz); ++f) E().Frame(1.f / hz);
+        ASSERT_TRUE(flame);
+        EXPECT_NEAR(flame->rb->velocity().x, 700.f / 60.f, 1e-3);
+        // Flying since the first frame's step: 0.4 s less at most one frame and one step.
+        const float covered = flame->transform().position().x - from;
+        EXPECT_GT(covered, 700.f / 60.f * (0.4f - 1.f / hz - engine::Time::kFixedStep) - 1e-3f);
+        EXPECT_LT(covered, 700.f / 60.f * 0.4f + 1e-3f);
+    }
+}
+
 TEST_F(FireHazardsTest, ALaunchedFlameIsRemovedOnTheFrameItsTimerReachesHalfASecond) {
     gamekit::Scene s;
     s.Add(Json{{"name", "flame"},

@@ -37,15 +37,16 @@ protected:
     engine::GameObject* container_ = nullptr;
 };
 
-TEST_F(FlappyTest, StartsSixAheadThenKeepsFiveAheadPlusItsLead) {
+TEST_F(FlappyTest, StartsSixAheadThenKeepsFiveAheadPlusItsLeadAtAnyFrameLength) {
     Flappy* f = NewShooter(3);
     E().Frame(0.25f);
-    // The start places it, the same frame's update moves it on.
-    EXPECT_FLOAT_EQ(f->transform().position().x, 0 + 5 + 10 * 0.25f);
+    // The start places it, the same frame's update moves it on: its extra lead is the 10 x 1/60
+    // it was tuned at, whatever the frame's length.
+    EXPECT_FLOAT_EQ(f->transform().position().x, 0 + 5 + 10.f / 60);
     EXPECT_FLOAT_EQ(f->transform().position().y, 3);
     player_->transform().SetPosition({-7, 0, 0});
-    E().Frame(0.25f);
-    EXPECT_FLOAT_EQ(f->transform().position().x, -7 + 5 + 10 * 0.25f);
+    E().Frame(1.f / 144);
+    EXPECT_FLOAT_EQ(f->transform().position().x, -7 + 5 + 10.f / 60);
 }
 
 TEST_F(FlappyTest, TheFirstMissileComesOnceMoreThanTwoSecondsHavePassedUpAndRightOfIt) {

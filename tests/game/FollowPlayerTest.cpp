@@ -1,6 +1,8 @@
 // The camera follow in its three modes, and the two background layers that trail the camera.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/DataTestSupport.h"
@@ -92,11 +94,30 @@ INSTANTIATE_TEST_SUITE_P(
         OneFrameCase{"ModeTwoRestsAtMinus100", 2, {-100, 1, 0}, {-150, 0, 0}, kFrame, 1, {-100, 1, kDepth}},
         OneFrameCase{"ModeTwoHoldsStillWhilePaused", 2, {5, 1, -10}, {2, 0, 0}, kFrame, 0, {5, 1, -10}},
         OneFrameCase{"ModeOneNeverBelowZero", 1, {0, 0, 0}, {0, -2, 0}, kFrame, 1, {0, 0, kDepth}},
-        // t = 4 * 0.3 = 1.2 is limited to 1: x lands on the player, not past it at 2.4.
-        OneFrameCase{"ModeOneLimitsTheEaseFactor", 1, {0, 0, 0}, {2, 10, 0}, 0.3f, 1, {2, 10, kDepth}},
+        // A long frame of 0.3 s is eighteen frames of 1/60 s compounded: 1 - (14/15)^18 of the
+        // way, never past the player.
+        OneFrameCase{"ModeOneEasesALongFrameAsManyShortOnes", 1, {0, 0, 0}, {2, 10, 0}, 0.3f, 1,
+                     {2 * 0.7111569f, 10 * 0.7111569f, kDepth}},
         OneFrameCase{"ModeOneMovesWhilePaused", 1, {6, 1, 0}, {2, 3, 0}, kFrame, 0, {4, 1, kDepth}},
         OneFrameCase{"OtherModesNeverMove", 3, {1, 2, 3}, {10, 10, 0}, kFrame, 1, {1, 2, 3}}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// The camera settles the same at every frame rate: after 0.5 s of easing toward a still player
+// it has covered the same share of the way at 30, 60, 120, 144 and 240 frames a second.
+TEST_F(CameraTest, EasesTheSameAtEveryFrameRate) {
+    const float left60 = std::pow(1.f - 4.f / 60.f, 30.f);  // the share left after 30 frames at 60 Hz
+    FollowPlayer* follow = MakeCamera(0, {0, 1, 0});
+    MakePlayer({10, 0, 0});
+    engine.Frame(kFrame);  // finds the player
+    for (float hz : {30.f, 60.f, 120.f, 144.f, 240.f}) {
+        SCOPED_TRACE(hz);
+        engine::GameObject* cam = follow->gameObject();
+        cam->transform().SetPosition({0, 1, 0});
+        const float start = 0;
+        for (int f = 0; f < static_cast<int>(std::lround(hz / 2)); ++f) engine.Frame(1.f / hz);
+        EXPECT_NEAR((10 - cam->transform().position().x) / (10 - start), left60, 0.002f);
+    }
+}
 
 // With the player below the bound, the upper bound (the player's x) lies under the lower one:
 // a camera right of the bound first lands on the player for a frame, then rests at the bound.
