@@ -21,11 +21,10 @@ using chaptertour::json;
 const chaptertour::Chapter kFour{"SceneFour", 4, "LevelFour", "4", "PlayingFour"};
 const Checkpoint kSelectStart{"NodeOne", -6, 2, 0};  // the chapter select's record
 const Checkpoint kSkipStart{"NodeOne", 7, 1, 0};     // the success panel's and the skip button's
-// How many frames from the golden take-off the tours jump under the upside-down pigs (still
-// standing in the wait before the pit), so that the pig is overhead: found with the golden runs,
-// found again whenever they are recorded again.
-constexpr long kPigOneShift = -32;
-constexpr long kPigTwoShift = -28;
+// How many frames from the golden take-off the tours jump under the upside-down pigs, so that the
+// pig is overhead at the top of the jump: found with the golden run, and found again whenever it
+// is recorded again.
+constexpr long kPigShifts[] = {24, -32, -32};  // the pits at x 28..30, 32..34 and 52..54
 
 // The chapter-four player has no death line of its own in the log: count the failure panels.
 int Deaths(const std::string& log) {
@@ -66,8 +65,8 @@ TEST_F(ChapterFour, GoldenRunsFromBothStartsReachTheGoalWithoutDying) {
     struct Case {
         Checkpoint at;
         const char* replay;
-        int coins;  // the coins on the way: six from -6, the four past x 7 from 7
-    } cases[] = {{kSelectStart, "chapter4_golden.replay", 6}, {kSkipStart, "chapter4_golden_seven.replay", 4}};
+        int coins;  // the coins taken on the way: seven from -6, five past x 7 from 7
+    } cases[] = {{kSelectStart, "chapter4_golden.replay", 7}, {kSkipStart, "chapter4_golden_seven.replay", 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.replay);
         const std::string replay = chaptertour::ReadReplay(c.replay);
@@ -176,17 +175,18 @@ TEST_F(ChapterFour, EachTrapKillsWhereItStandsAndTheRespawnRestoresTheChapter) {
     // Jumps and waits in the order the golden run makes them (see its comments).
     const Trap traps[] = {
         {"floor piece at x 0..2 that drops away", Trap::SkipJump, 0, -0.5, 2.5},
-        {"spiked block over the lead-in", Trap::Hurry, 0, 3.0, 5.5},
+        {"spiked block over the lead-in", Trap::Hurry, 0, 2.5, 5.5},
         {"floor tiles at x 10..12 that hold nothing", Trap::SkipJump, 2, 9.5, 12.5},
         {"first spiked block from the low ceiling", Trap::Hurry, 1, 14.5, 17.5},
         {"second spiked block, where the jump lands", Trap::Hurry, 2, 18.0, 21.0},
         {"spike shooting up out of the pit at x 23..25", Trap::Hurry, 3, 22.0, 25.5},
-        {"upside-down pig over the pit at x 28..30", Trap::JumpShifted, 6, 26.5, 28.0, kPigOneShift},
-        {"middle of the bridge that drops away", Trap::SkipJump, 7, 35.5, 38.5},
-        {"the first dog", Trap::SkipJump, 8, 38.5, 44.0},
-        {"second spike of the pit at x 46..48", Trap::Hurry, 6, 45.0, 48.5},
-        {"second upside-down pig over the gap at x 51..53", Trap::JumpShifted, 10, 50.0, 51.0, kPigTwoShift},
-        {"the last dog", Trap::SkipJump, 11, 57.5, 62.0},
+        {"upside-down pig over the pit at x 28..30", Trap::JumpShifted, 6, 29.5, 31.0, kPigShifts[0]},
+        {"the same pig over the pit at x 32..34", Trap::JumpShifted, 7, 31.0, 32.5, kPigShifts[1]},
+        {"middle of the bridge that drops away", Trap::SkipJump, 8, 36.5, 39.5},
+        {"the dog in the recess at x 42..44", Trap::SkipJump, 9, 41.5, 44.5},
+        {"second spike of the pit at x 47..49", Trap::Hurry, 6, 46.0, 49.5},
+        {"second upside-down pig over the gap at x 52..54", Trap::JumpShifted, 11, 51.0, 52.5, kPigShifts[2]},
+        {"the last dog, in the recess at x 59..61", Trap::SkipJump, 12, 58.0, 61.5},
     };
     const std::vector<std::string> section{"PlayingFour/Map/ResetObject/coin",   "PlayingFour/Map/ResetObject/FlagGoal",
                                            "PlayingFour/Map/ResetObject/crumble", "PlayingFour/Map/ResetObject/drop",
