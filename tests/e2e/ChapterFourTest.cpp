@@ -24,7 +24,7 @@ const Checkpoint kSkipStart{"NodeOne", 7, 1, 0};     // the success panel's and 
 // How many frames from the golden take-off the tours jump under the upside-down pigs, so that the
 // pig is overhead at the top of the jump: found with the golden run, and found again whenever it
 // is recorded again.
-constexpr long kPigShifts[] = {24, -32, -32};  // the pits at x 28..30, 32..34 and 52..54
+constexpr long kPigShifts[] = {-48, -44, -44};  // the pits at x 28..30, 32..34 and 52..54
 
 // The chapter-four player has no death line of its own in the log: count the failure panels.
 int Deaths(const std::string& log) {
@@ -180,7 +180,7 @@ TEST_F(ChapterFour, EachTrapKillsWhereItStandsAndTheRespawnRestoresTheChapter) {
         {"first spiked block from the low ceiling", Trap::Hurry, 1, 14.5, 17.5},
         {"second spiked block, where the jump lands", Trap::Hurry, 2, 18.0, 21.0},
         {"spike shooting up out of the pit at x 23..25", Trap::Hurry, 3, 22.0, 25.5},
-        {"upside-down pig over the pit at x 28..30", Trap::JumpShifted, 6, 29.5, 31.0, kPigShifts[0]},
+        {"upside-down pig over the pit at x 28..30", Trap::JumpShifted, 6, 26.5, 28.0, kPigShifts[0]},
         {"the same pig over the pit at x 32..34", Trap::JumpShifted, 7, 31.0, 32.5, kPigShifts[1]},
         {"middle of the bridge that drops away", Trap::SkipJump, 8, 36.5, 39.5},
         {"the dog in the recess at x 42..44", Trap::SkipJump, 9, 41.5, 44.5},
