@@ -10,6 +10,8 @@ void FallWall::Describe(engine::TypeBuilder<FallWall>& b) {
         .OpFn("BeginFalling", [](FallWall& w) { w.StartSequence(w.BeginFalling()); });
 }
 
+void FallWall::Awake() { placed = transform().position(); }
+
 void FallWall::Start() { joint = GetComponent<engine::TargetJoint2D>(); }
 
 engine::TargetJoint2D* FallWall::Joint() {
@@ -30,7 +32,7 @@ void FallWall::Falling() {
 }
 
 void FallWall::ResetStatus() {
-    ReturnToLayoutPosition(*gameObject(), kLayout, GetLevelNum());
+    if (!ReturnToLayoutPosition(*gameObject(), kLayout, GetLevelNum())) transform().SetPosition(placed);
     if (auto* rb = GetComponent<engine::Rigidbody2D>()) {
         rb->SetVelocity({0, 0});
         rb->SetAngularVelocity(0);

@@ -199,6 +199,30 @@ TEST_F(CheckFixture, TheContainerIsUniqueAndEmptyAndNoCannonZoneInChapterOne) {
         "PlayingOne/zone: an EmptyArea at 87..88 fires the chapter-two cannonball here"}));
 }
 
+TEST_F(CheckFixture, SprungTrapsArePutBackByAResetGroup) {
+    // A wall the group resets, a wall in the group it forgets, a wall outside every group that a
+    // zone lets go, and one outside every group that nothing sets off (left alone).
+    auto f = Panel(R"({"name": "Map", "children": [
+        {"name": "ResetObject", "components": [{"type": "ResetObject", "OnResetHandler": [
+            {"target": "PlayingOne/Map/ResetObject/kept", "component": "FallWall", "method": "ResetStatus"},
+            {"target": "PlayingOne/Map/ResetObject/forgotten", "component": "FallWall", "method": "Falling"}]}],
+         "children": [
+            {"name": "kept", "components": [{"type": "FallWall"}]},
+            {"name": "forgotten", "components": [{"type": "FallWall"}]}]},
+        {"name": "ResetObjectTwo", "components": [{"type": "ResetObject"}]},
+        {"name": "ResetObjectThree", "components": [{"type": "ResetObject"}]},
+        {"name": "loose", "components": [{"type": "FallWall"}]},
+        {"name": "scenery", "components": [{"type": "FallWall"}]},
+        {"name": "zone", "components": [{"type": "BoxCollider2D", "isTrigger": true}, {"type": "PlayerTrigger", "onPlayerEnter": [
+            {"target": "PlayingOne/Map/loose", "component": "FallWall", "method": "Falling"},
+            {"target": "PlayingOne/Map/ResetObject/kept", "component": "FallWall", "method": "Falling"}]}]}]},
+      {"name": "MapManager"})");
+    EXPECT_EQ(Of(f, "trap-reset"), (std::vector<std::string>{
+        "PlayingOne/Map/ResetObject/forgotten: no reset group's event list calls its FallWall.ResetStatus: a respawn would find it as the player left it",
+        "PlayingOne/Map/loose: no reset group's event list calls its FallWall.ResetStatus: a respawn would find it as the player left it",
+    }));
+}
+
 // Floors from x 0 to 4 and 6 to 10 (a gap 4..6), then `extra`.
 std::string Floors(const std::string& extra) {
     return kGroups + R"(,

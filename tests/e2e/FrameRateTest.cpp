@@ -49,8 +49,8 @@ TEST(FrameRate, GoldenRunsReachTheGoalAtOtherFrameRates) {
         {&kThree, {"NodeOne", -6, -3, 0}, "chapter3_golden_one.replay", 4000, {60, 120, 144}},
         {&kThree, {"NodeTwo", 7, 7.48, 0}, "chapter3_golden_two.replay", 2600, {30, 60, 120, 144}},
         {&kThree, {"NodeThree", 7.6, 18.48, 0}, "chapter3_golden_three.replay", 1000, {30, 60, 120, 144}},
-        {&kFour, {"NodeOne", -6, 2, 0}, "chapter4_golden.replay", 1760, {30, 60, 120}},
-        {&kFour, {"NodeOne", 7, 1, 0}, "chapter4_golden_seven.replay", 1500, {30, 60, 120}},
+        {&kFour, {"NodeOne", -6, 2, 0}, "chapter4_golden.replay", 2520, {30, 60, 120, 144}},
+        {&kFour, {"NodeOne", 7, 1, 0}, "chapter4_golden_seven.replay", 2040, {30, 60, 120, 144}},
     };
     datatest::TempFolder dir;
     std::vector<std::future<void>> all;
@@ -92,7 +92,7 @@ TEST(FrameRate, ATrapTourDiesAt120HzWhereItDiesAt60) {
         {&kOne, {"NodeOne", -7.17, 0, 0}, "chapter1_tour_knife_one.replay", false, 550},
         {&kTwo, {"NodeOne", -8, 0, 0}, "chapter2_tour_one.replay", false, 190},
         {&kThree, {"NodeOne", -6, -3, 0}, "chapter3_tour_1a.replay", false, 442},
-        {&kFour, {"NodeOne", -6, 2, 0}, "chapter4_golden.replay", true, 420},
+        {&kFour, {"NodeOne", -6, 2, 0}, "chapter4_golden.replay", true, 182},
     };
     datatest::TempFolder dir;
     for (const Case& c : cases) {

@@ -141,7 +141,7 @@ TEST_F(FullGame, FromTheTitleThroughAllFourChaptersAndBackToTheTitle) {
     // The progress keys as chapter three's success panel left them (chapter four's changes
     // nothing), and the coins of the last chapter entered.
     const json& prefs = dump["prefs"];
-    EXPECT_EQ(prefs.value("coin_num", -1), 6);
+    EXPECT_EQ(prefs.value("coin_num", -1), 5);  // the five coins on chapter four's way from x 7
     EXPECT_EQ(prefs.value("level_lock", ""), "0#0#0#0#1#1");
     EXPECT_EQ(prefs.value("level_max_num", 0), 4);
     EXPECT_EQ(prefs.value("level_name", ""), "LevelFour");

@@ -73,11 +73,13 @@ TEST_F(FallWallTest, ReleasedHalfASecondAfterATouchThenFalls) {
     EXPECT_LT(Wall()->transform().position().y, 2);  // fell on the floor
 }
 
-TEST_F(FallWallTest, TheResetHoldsItAgainAtItsLayoutPositionOrWhereItLies) {
+TEST_F(FallWallTest, TheResetHoldsItAgainAtItsLayoutPositionOrWhereTheScenePlacedIt) {
+    // Chapters one and two read their layouts; three and four hold no walls in theirs, so the
+    // wall goes back to where the scene put it (5, 4) instead of staying where it fell.
     struct Case {
         int chapter;
-        bool moved;  // back at the layout position (else held where it fell)
-    } cases[] = {{1, true}, {2, true}, {3, false}, {4, false}};
+        float x, y;
+    } cases[] = {{1, 5, 4}, {2, 6, 5}, {3, 5, 4}, {4, 5, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chapter);
         NewEngine();
@@ -90,36 +92,29 @@ TEST_F(FallWallTest, TheResetHoldsItAgainAtItsLayoutPositionOrWhereItLies) {
         Load(WallScene({c.chapter}));
         Wall()->GetComponent<game::FallWall>()->Falling();
         Frames(90);
-        const engine::Vec3 fallen = Wall()->transform().position();
-        ASSERT_LT(fallen.y, 2);
+        ASSERT_LT(Wall()->transform().position().y, 2);
 
         Wall()->GetComponent<game::FallWall>()->ResetStatus();
         EXPECT_TRUE(Joint()->HasJoint());
         Frames(60);
         const engine::Vec3 at = Wall()->transform().position();
-        if (c.moved) {
-            const float x = c.chapter == 1 ? 5 : 6, y = c.chapter == 1 ? 4 : 5;
-            EXPECT_NEAR(at.x, x, 0.05);
-            EXPECT_NEAR(at.y, y, 0.05);
-        } else {
-            EXPECT_NEAR(at.x, fallen.x, 0.05);
-            EXPECT_NEAR(at.y, fallen.y, 0.05);
-        }
+        EXPECT_NEAR(at.x, c.x, 0.05);
+        EXPECT_NEAR(at.y, c.y, 0.05);
     }
 }
 
-TEST_F(FallWallTest, WithoutARecordTheResetOnlyHoldsItAgain) {
+TEST_F(FallWallTest, WithoutARecordTheResetHoldsItWhereTheScenePlacedIt) {
     WriteLayout("Student", {gamekit::Layout("someone else", 1, 1)});
     WriteCheckpoint(1, "NodeOne");
     SetChapter(1);
     Load(WallScene({1}));
     Wall()->GetComponent<game::FallWall>()->Falling();
     Frames(90);
-    const float fallenY = Wall()->transform().position().y;
+    ASSERT_LT(Wall()->transform().position().y, 2);
     Wall()->GetComponent<game::FallWall>()->ResetStatus();
     Frames(60);
     EXPECT_TRUE(Joint()->HasJoint());
-    EXPECT_NEAR(Wall()->transform().position().y, fallenY, 0.05);
+    EXPECT_NEAR(Wall()->transform().position().y, 4, 0.05);
 }
 
 // ---------------------------------------------------------------- Gobanner

@@ -441,6 +441,44 @@ public:
         LayoutRecords(panel);
         MapPieces(all);
         DeathLines(all);
+        TrapResets(all);
+    }
+
+    // Sprung traps put back: a falling wall, knife, sinking piece or hidden dropping block inside a
+    // reset group, or set off by a trigger zone, must be named with its own reset in a group's
+    // event list, or a respawn finds it fallen, dropped or sunk.
+    void TrapResets(const std::vector<GameObject*>& all) {
+        static const std::pair<const char*, const char*> kTraps[] = {
+            {"FallWall", "ResetStatus"}, {"Knife", "ResetStatus"}, {"MapGone", "ResetStatus"}, {"Gobanner", "ResetStatus"}};
+        static const char* groups[3] = {"ResetObject", "ResetObjectTwo", "ResetObjectThree"};
+        std::set<std::pair<std::string, std::string>> reset;  // (path, component) a group's list resets
+        std::vector<GameObject*> groupRoots;
+        for (const char* g : groups) {
+            GameObject* group = e_.FindByPath(std::string(c_.panel) + "/Map/" + g);
+            if (!group) continue;
+            groupRoots.push_back(group);
+            const Json* ro = Authored(group, "ResetObject");
+            if (!ro || !ro->contains("OnResetHandler")) continue;
+            for (const Json& call : (*ro)["OnResetHandler"])
+                for (const auto& [type, op] : kTraps)
+                    if (call.value("component", std::string()) == type && call.value("method", std::string()) == op)
+                        reset.insert({call.value("target", std::string()), type});
+        }
+        std::set<std::string> sprung;  // paths a trigger zone sets off
+        for (GameObject* o : all)
+            if (const Json* pt = Authored(o, "PlayerTrigger"); pt && pt->contains("onPlayerEnter"))
+                for (const Json& call : (*pt)["onPlayerEnter"]) sprung.insert(call.value("target", std::string()));
+        for (GameObject* o : all) {
+            bool inGroup = false;
+            for (GameObject* p = o->parent(); p && !inGroup; p = p->parent())
+                inGroup = std::find(groupRoots.begin(), groupRoots.end(), p) != groupRoots.end();
+            const std::string path = o->Path();
+            if (!inGroup && !sprung.count(path)) continue;
+            for (const auto& [type, op] : kTraps)
+                if (Has(o, type) && !reset.count({path, type}))
+                    Fail(path, "trap-reset", std::string("no reset group's event list calls its ") + type + "." + op +
+                                                 ": a respawn would find it as the player left it");
+        }
     }
 
     // --- rules on the scene ---
@@ -507,6 +545,7 @@ const std::vector<Rule>& Rules() {
         {"map-manager-empty", "the container \"MapManager\" has no authored children", "1-4"},
         {"no-cannon-zone", "no EmptyArea at x 87..88", "1"},
         {"death-line", "a \"DeathLine\" spans every gap in the ground (under it; over it in chapter four)", "1-4"},
+        {"trap-reset", "a falling wall, knife, sinking piece or hidden dropping block in a reset group or set off by a trigger zone is reset by a group's event list", "1-4"},
         {"monster-fall", "where monsters walk, nothing solid in a gap catches them above y -8", "1-3"},
         {"map-piece", "every sinking map piece (MapGone) stands at the origin at unit scale and a reset group's list calls its ResetStatus", "1-4"},
         {"origin", "the panel, its \"Map\" and \"Grid\", the reset groups, the maps and the sinking piece stand at the origin, unrotated, at unit scale", "1-4"},
