@@ -21,7 +21,7 @@ src() {  # the unpacked folder of a source package, e.g. "libsdl2" -> libsdl2-2.
   echo "$d"
 }
 
-jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-4}"
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 build() {  # build NAME SOURCE FLAGS...
   local name="$1" source="$2"
   shift 2
