@@ -300,9 +300,11 @@ TEST_F(StartMenuTest, AnExtraChapterLetThroughByTheStoreIsOnlyAFailedLoad) {
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].rfind("Cannot load scene", 0), 0u) << log.Lines()[0];
     host.data().Flush();  // the preference save of that frame is on disk
-    for (const auto& e : fs::directory_iterator(data.Path()))
-        if (e.path().filename() != engine::DataFolder::kLockName)
+    for (const auto& e : fs::directory_iterator(data.Path())) {
+        if (e.path().filename() != engine::DataFolder::kLockName) {
             EXPECT_EQ(e.path().extension(), ".store") << "no checkpoint file for chapter five: " << e.path();
+        }
+    }
 }
 
 TEST_F(StartMenuTest, AFailedCheckpointWriteKeepsTheScreen) {

@@ -108,7 +108,7 @@ struct Renderer::Frame {
     Camera* cam = nullptr;
     // The part of the screen the world is drawn in (SDL's pixels, from the top), when it is not
     // the whole screen; the rest is plain.
-    std::optional<SDL_Rect> worldRect;
+    std::optional<SDL_Rect> worldRect{};
     bool record = false;
     // A half-turned camera: every world picture lands point-mirrored about the target's middle,
     // drawn so directly (with both flips), so no turned copy of the whole screen is needed.
