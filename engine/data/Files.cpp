@@ -224,6 +224,7 @@ DataFolder::~DataFolder() {
     Unlock();
 }
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // The folders this process holds the lock of, with how many of its hosts use each: hosts of one
@@ -239,6 +240,7 @@ std::map<std::string, HeldLock>& HeldLocks() {
 }
 
 }  // namespace
+#endif  // the browser keeps its one tab to a folder with Web Locks instead
 
 void DataFolder::Lock() {
     owned_ = true;
