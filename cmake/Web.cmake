@@ -84,3 +84,5 @@ set(TRAPLINE_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 if(NOT EXISTS ${TRAPLINE_WEB_FONT})
   message(FATAL_ERROR "${TRAPLINE_WEB_FONT} is missing: install fonts-dejavu-core")
 endif()
+# EM_ASM's JavaScript names its arguments $0, $1, ...: under -Wpedantic each is a warning.
+target_compile_options(trapline_options INTERFACE -Wno-dollar-in-identifier-extension)
