@@ -72,10 +72,7 @@ protected:
     // the chapter's first checkpoint, then the scene.
     void Start(const ChapterScene& c, float x, float y) {
         // A fresh player for each start: the one of chapters one to three outlives its scene.
-        if (game::PlayerOne::Instance) {
-            host.Destroy(game::PlayerOne::Instance->gameObject());
-            host.Frame(0);
-        }
+        testhost::DropCarriedPlayer(host);
         host.prefs().SetInt("level_num", c.chapter);
         WriteText(data / c.file, engine::ToJson(testrecords::Record(c.levelName, "NodeOne", c.tag, x, y, 0)));
         host.LoadSceneNow(c.scene);
@@ -207,10 +204,7 @@ namespace {
 class ChapterEntry : public ChapterScenes {
 protected:
     void Forget() {
-        if (game::PlayerOne::Instance) {
-            host.Destroy(game::PlayerOne::Instance->gameObject());
-            host.Frame(0);
-        }
+        testhost::DropCarriedPlayer(host);
         host.prefs().DeleteAll();
         for (const ChapterScene& c : kScenes) std::filesystem::remove(data.Path() / c.file);
     }

@@ -106,10 +106,7 @@ class CheckpointStops : public ::testing::TestWithParam<Stop> {
 protected:
     static void SetUpTestSuite() { game::RegisterGameTypes(); }
     void SetUp() override {
-        if (game::PlayerOne::Instance) {
-            host.Destroy(game::PlayerOne::Instance->gameObject());
-            host.Frame(0);
-        }
+        testhost::DropCarriedPlayer(host);
     }
 
     static constexpr float kDt = 1 / 60.f;

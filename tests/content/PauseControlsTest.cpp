@@ -31,10 +31,7 @@ class PauseControls : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { game::RegisterGameTypes(); }
     void SetUp() override {
-        if (game::PlayerOne::Instance) {
-            host.Destroy(game::PlayerOne::Instance->gameObject());
-            host.Frame(0);
-        }
+        testhost::DropCarriedPlayer(host);
     }
 
     datatest::QuietLog quiet;

@@ -34,10 +34,7 @@ class UiFitsScreens : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { game::RegisterGameTypes(); }
     void SetUp() override {
-        if (game::PlayerOne::Instance) {
-            host.Destroy(game::PlayerOne::Instance->gameObject());
-            host.Frame(0);
-        }
+        testhost::DropCarriedPlayer(host);
     }
 
     void Load(const char* scene) {

@@ -27,10 +27,7 @@ protected:
     static void SetUpTestSuite() { game::RegisterGameTypes(); }
 
     void SetUp() override {
-        if (game::PlayerOne::Instance) {  // a player of an earlier test outlives its scene
-            host.Destroy(game::PlayerOne::Instance->gameObject());
-            host.Frame(0);
-        }
+        testhost::DropCarriedPlayer(host);  // a player of an earlier test outlives its scene
     }
 
     // A manager with the game's player template (or none) and a text for the count; the first

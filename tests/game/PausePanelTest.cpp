@@ -69,10 +69,7 @@ protected:
 
     // Starts a chapter the way the chapter select does and runs its first frame.
     void Start(int number) {
-        if (game::PlayerOne::Instance) {
-            host.Destroy(game::PlayerOne::Instance->gameObject());
-            host.Frame(0);
-        }
+        testhost::DropCarriedPlayer(host);
         const Chapter& c = kChapters[number - 1];
         host.prefs().SetInt("level_num", c.number);
         WriteText(data / c.file, engine::ToJson(testrecords::Record(c.levelName, "NodeOne", c.tag, c.x, c.y, 0)));

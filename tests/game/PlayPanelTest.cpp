@@ -100,10 +100,7 @@ protected:
     // player standing at (0, 5). The first frame pushes and enters the play panel.
     void LoadChapter(int chapter) {
         // A fresh player each time: the one of chapters one to three would outlive the scene.
-        if (game::PlayerOne::Instance) {
-            host.Destroy(game::PlayerOne::Instance->gameObject());
-            host.Frame(0);
-        }
+        testhost::DropCarriedPlayer(host);
         host.prefs().SetInt("level_num", chapter);
         Json player = {{"name", "Player"}, {"tag", "Player"}, {"position", {0, 5, 0}}};
         if (chapter == 4)
