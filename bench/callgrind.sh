@@ -5,13 +5,16 @@
 #   bash bench/callgrind.sh [BUILD_DIR]   (default build-tests)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/deps.sh --bench
 bin="${1:-build-tests}/bench/trapline_chapter_bench"
+[ -x "$bin" ] || { echo "bench/callgrind.sh: no $bin (build it first: bash scripts/test.sh)" >&2; exit 2; }
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 printf "%-11s %14s %14s %7s\n" chapter "frame Ir" "step Ir" ratio
 for scene in SceneOne SceneTwo SceneThree SceneFour; do
   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*ReplayFrames*' \
-    --callgrind-out-file="$out/$scene" "$bin" --once --only "$scene" >/dev/null 2>&1
+    --callgrind-out-file="$out/$scene" "$bin" --once --only "$scene" >/dev/null 2>&1 ||
+    { echo "bench/callgrind.sh: callgrind failed on $scene (exit $?)" >&2; exit 1; }
   callgrind_annotate --inclusive=yes "$out/$scene" 2>/dev/null | awk -v s="$scene" '
     /PROGRAM TOTALS/ && !f { gsub(",", "", $1); f = $1 }
     /b2World::Step\(float, int, int\)/ && !b { gsub(",", "", $1); b = $1 }

@@ -6,6 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${TRAPLINE_WINDOW_BENCH_INNER:-}" ]; then
+  bash scripts/deps.sh --bench
+  bin="${1:-build-tests}/app/trapline"
+  [ -x "$bin" ] || { echo "bench/window.sh: no game at $bin (build it first: bash scripts/test.sh)" >&2; exit 2; }
   TRAPLINE_WINDOW_BENCH_INNER=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
 fi
 bin="$(realpath "${1:-build-tests}/app/trapline")"
@@ -37,7 +40,8 @@ best=""
 for i in 1 2 3 4 5; do
   rm -rf "$work/data"
   t0=$(now_ms)
-  "$bin" --scene Start --frames 1 --data-dir "$work/data" >/dev/null 2>&1
+  "$bin" --scene Start --frames 1 --data-dir "$work/data" >"$work/out" 2>&1 ||
+    { echo "bench/window.sh: the game failed to start (exit $?):" >&2; tail -5 "$work/out" >&2; exit 1; }
   t=$(( $(now_ms) - t0 ))
   best="$best $t"
 done
@@ -46,15 +50,20 @@ echo "cold start to the first title frame and out (ms, five runs):$best"
 # Peak memory: chapter one played by its replay for 20 seconds.
 rm -rf "$work/data"
 /usr/bin/time -f "%M" -o "$work/rss" "$bin" --scene SceneOne --frames 1200 --replay bench/replays/SceneOne.replay \
-  --data-dir "$work/data" >/dev/null 2>&1 || true
-echo "peak memory over chapter one (MB): $(( $(cat "$work/rss") / 1024 ))"
+  --data-dir "$work/data" >"$work/out" 2>&1 ||
+  { echo "bench/window.sh: chapter one's run failed (exit $?):" >&2; tail -5 "$work/out" >&2; exit 1; }
+rss="$(tail -1 "$work/rss")"
+[[ "$rss" =~ ^[0-9]+$ ]] || { echo "bench/window.sh: no peak memory from /usr/bin/time: '$rss'" >&2; exit 1; }
+echo "peak memory over chapter one (MB): $((rss / 1024))"
 
 # The still title: processor time over ten seconds, visible and then hidden.
 rm -rf "$work/data"
 "$bin" --scene Start --data-dir "$work/data" >/dev/null 2>&1 &
 pid=$!
 sleep 3
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+kill -0 "$pid" 2>/dev/null || { echo "bench/window.sh: the title run stopped by itself" >&2; exit 1; }
+# utime and stime, counted from the end of the line: the name in brackets may hold spaces.
+ticks() { sed 's/.*) //' "/proc/$pid/stat" | awk '{print $12 + $13}'; }
 hz=$(getconf CLK_TCK)
 measure() {
   local a b
@@ -62,7 +71,7 @@ measure() {
   awk -v a="$a" -v b="$b" -v hz="$hz" 'BEGIN { printf "%.1f", (b - a) * 100 / hz / 10 }'
 }
 echo "idle title, visible: $(measure) % of a core"
-win=$(xwininfo -root -tree | awk '/"Trapline"/ { print $1; exit }')
+win=$(xwininfo -root -tree | awk '/"Trapline"/ && !w { w = $1 } END { print w }')
 if [ -n "$win" ] && "$work/mapwin" "$win" hide; then
   sleep 1
   echo "idle title, hidden: $(measure) % of a core"

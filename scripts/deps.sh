@@ -14,8 +14,10 @@ if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang-14 libclang-rt-14-dev)
 fi
 if [ "${1:-}" = "--bench" ]; then
-  # The frame-budget scripts in bench/: instruction counts and the window under a virtual X server.
-  packages+=(valgrind xvfb xauth)
+  # The scripts in bench/: instruction counts (valgrind), the window under a virtual X server
+  # (xvfb, xauth), peak memory (time), finding and hiding the window (x11-utils, libx11-dev for
+  # the small helper window.sh compiles).
+  packages+=(valgrind xvfb xauth time x11-utils libx11-dev)
 fi
 if [ "${1:-}" = "--tests" ]; then
   # The window tests run the real game under a virtual X server; the kill test and the soak
@@ -38,5 +40,8 @@ if [ "$(id -u)" != "0" ]; then
   SUDO="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get -o DPkg::Lock::Timeout=600 update -q
-$SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+if ! $SUDO apt-get -o DPkg::Lock::Timeout=600 update -q ||
+   ! $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"; then
+  echo "Could not install: ${missing[*]}" >&2
+  exit 1
+fi
