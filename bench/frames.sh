@@ -13,6 +13,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${TRAPLINE_FRAMES_BENCH_INNER:-}" ]; then
+  bash scripts/deps.sh --bench
+  bin="${1:-build-tests}/app/trapline"
+  [ -x "$bin" ] || { echo "bench/frames.sh: no game at $bin (build it first: bash scripts/test.sh)" >&2; exit 2; }
+  [[ "${2:-1}" =~ ^[1-9][0-9]*$ ]] || { echo "bench/frames.sh: FRAMES must be a positive whole number, not '$2'" >&2; exit 2; }
   TRAPLINE_FRAMES_BENCH_INNER=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
 fi
 bin="$(realpath "${1:-build-tests}/app/trapline")"

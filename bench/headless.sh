@@ -7,16 +7,24 @@
 # FRAMES cuts each run short (CI uses a small number).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/deps.sh --bench
 build="${1:-build-tests}"
+for b in "$build/bench/trapline_chapter_bench" "$build/bench/trapline_bench"; do
+  [ -x "$b" ] || { echo "bench/headless.sh: no $b (build it first: bash scripts/test.sh)" >&2; exit 2; }
+done
 frames=()
-[ -n "${2:-}" ] && frames=(--frames "$2")
+if [ -n "${2:-}" ]; then
+  [[ "$2" =~ ^[1-9][0-9]*$ ]] || { echo "bench/headless.sh: FRAMES must be a positive whole number, not '$2'" >&2; exit 2; }
+  frames=(--frames "$2")
+fi
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 printf "%-11s %14s %14s %7s\n" chapter "frame Ir" "step Ir" ratio
 for scene in SceneOne SceneTwo SceneThree SceneFour; do
   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*ReplayFrames*' \
     --callgrind-out-file="$out/$scene" "$build/bench/trapline_chapter_bench" --once --golden --only "$scene" \
-    "${frames[@]}" >/dev/null 2>&1
+    "${frames[@]}" >/dev/null 2>&1 ||
+    { echo "bench/headless.sh: callgrind failed on $scene (exit $?)" >&2; exit 1; }
   callgrind_annotate --inclusive=yes "$out/$scene" 2>/dev/null | awk -v s="$scene" '
     /PROGRAM TOTALS/ && !f { gsub(",", "", $1); f = $1 }
     /b2World::Step\(float, int, int\)/ && !b { gsub(",", "", $1); b = $1 }
