@@ -85,7 +85,8 @@ def main():
             f.write(text)
 
     # The synopsis names only options the game knows.
-    usage = subprocess.run([game, "--help"], capture_output=True, text=True, env=env).stdout
+    r = subprocess.run([game, "--help"], capture_output=True, text=True, env=env)
+    usage = r.stdout + r.stderr
     for _, _, text, at in synopsis:
         for option in sorted(set(re.findall(r"--[a-z][a-z-]*", text))):
             check.that(option in usage, "README line %d: %s is no option of the game (its --help: %s)"
