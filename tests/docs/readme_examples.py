@@ -96,7 +96,10 @@ def main():
     keys_text = paragraph_after(readme, "Keys: ")
     listed = set(re.findall(r"`([A-Za-z0-9]+)`", keys_text))
     source = open(os.path.join(repo, "engine", "input", "Input.cpp"), encoding="utf-8").read()
-    known = set(re.findall(r'"([^"]+)"', re.search(r"kKeyNames\[\] = \{([^}]*)\}", source).group(1)))
+    names = re.search(r"kKeyNames\[\] = \{([^}]*)\}", source)
+    if not names:
+        raise SystemExit("engine/input/Input.cpp has no kKeyNames list to hold the README's keys against")
+    known = set(re.findall(r'"([^"]+)"', names.group(1)))
     check.that(listed == known, "the README's keys %s, a replay's %s" % (sorted(listed), sorted(known)))
     with open(os.path.join(work, "keys.replay"), "w") as f:
         for k in sorted(listed):
