@@ -13,6 +13,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 kills="${1:-600}"
 loops="${2:-6}"
+[[ "$kills" =~ ^[0-9]+$ && "$loops" =~ ^[0-9]+$ ]] && ((loops > 0)) ||
+  { echo "killtest: KILLS and LOOPS are whole numbers (scripts/killtest.sh [KILLS] [LOOPS])"; exit 2; }
+# Every third run of a loop crosses the flags, so a loop needs three runs to rewrite a checkpoint.
+((kills >= 3 * loops)) ||
+  { echo "killtest: $kills kills over $loops loops is too short to judge: at least 3 kills a loop"; exit 2; }
 game="${TRAPLINE_BINARY:-build-tests/app/trapline}"
 [ -x "$game" ] || { echo "killtest: no game at $game (build it first: bash scripts/test.sh)"; exit 2; }
 game="$(cd "$(dirname "$game")" && pwd)/$(basename "$game")"
@@ -80,8 +85,10 @@ loop() {
     if ((run % 3)); then scene=SceneOne replay="$die"; else scene=SceneOne replay="$route"; fi
     "$game" --headless --scene "$scene" --frames 1000000 --data-dir "$data" --replay "$replay" >/dev/null 2>&1 &
     pid=$!
-    # Dying in the pit costs a few milliseconds of wall time, so half a second holds many saves.
-    sleep "$(printf '0.%03d' $((RANDOM % 500)))"
+    # Dying in the pit costs a few milliseconds of wall time, so half a second holds many saves;
+    # the route gets up to a second and a half, so that a slow start still reaches its flags.
+    if ((run % 3)); then wait=$((RANDOM % 500)); else wait=$((RANDOM % 1500)); fi
+    sleep "$(printf '%d.%03d' $((wait / 1000)) $((wait % 1000)))"
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     if ! out=$(python3 "$work/check.py" "$data"); then

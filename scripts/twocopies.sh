@@ -12,6 +12,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 deaths="${1:-300}"
 rounds="${2:-3}"
+[[ "$deaths" =~ ^[0-9]+$ && "$rounds" =~ ^[0-9]+$ ]] && ((rounds > 0)) ||
+  { echo "twocopies: DEATHS and ROUNDS are whole numbers (scripts/twocopies.sh [DEATHS] [ROUNDS])"; exit 2; }
+# The second copy starts 0.2 s after the first; with fewer deaths the first may be done by then,
+# and the two copies would never share the folder.
+((deaths >= 100)) ||
+  { echo "twocopies: $deaths deaths a copy is too short to judge: at least 100 (the copies must overlap)"; exit 2; }
 game="${TRAPLINE_BINARY:-build-tests/app/trapline}"
 [ -x "$game" ] || { echo "twocopies: no game at $game (build it first: bash scripts/test.sh)"; exit 2; }
 work="$(mktemp -d "${TMPDIR:-/tmp}/trapline-two.XXXXXX")"
