@@ -22,19 +22,18 @@ need=()
 for p in emscripten cmake ninja-build dpkg-dev python3 fonts-dejavu-core; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
-# apt-get source needs source lines beside the binary ones (same archives and keys).
-srcs=/etc/apt/sources.list.d/trapline-src.sources
-updated=0
-if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-  [ -f /etc/apt/sources.list.d/debian.sources ] || { echo "no /etc/apt/sources.list.d/debian.sources to take source lines from" >&2; exit 1; }
-  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $SUDO tee "$srcs" >/dev/null
-  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -q >/dev/null || { echo "web: cannot read the package lists" >&2; exit 3; }
-  updated=1
+# An earlier version of this script added a list of its own to the machine's apt sources; the
+# source download now uses a private apt configuration (scripts/web-libs.sh), so that list goes,
+# if it is the one this script wrote (by its name, holding source lines only).
+old_list=/etc/apt/sources.list.d/trapline-src.sources
+if [ -f "$old_list" ] && grep -q '^Types: deb-src$' "$old_list" && ! grep '^Types:' "$old_list" | grep -qvx 'Types: deb-src'; then
+  echo "Removing $old_list (an earlier version's source list; no longer needed)"
+  $SUDO rm -f "$old_list"
 fi
 if [ ${#need[@]} -gt 0 ]; then
   echo "Installing missing packages: ${need[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  [ $updated = 1 ] || $SUDO apt-get -o DPkg::Lock::Timeout=600 update -q >/dev/null
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -q >/dev/null || { echo "web: cannot read the package lists" >&2; exit 3; }
   $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${need[@]}" \
     || { echo "web: cannot install the web toolchain (${need[*]})" >&2; exit 3; }
 fi
