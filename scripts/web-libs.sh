@@ -8,25 +8,10 @@ prefix="$1"
 work="$prefix.work"
 rm -rf "$work" "$prefix"
 mkdir -p "$work/src"
+trap 'rm -rf "$work"' EXIT
 
-# The source packages, through an apt configuration of this build's own: source lines made
-# from the machine's binary ones (any layout, see web-sources.py), with their own package lists
-# and cache in a temporary folder. The machine's lists are read, never changed, and no root is
-# needed. apt-get source unpacks into the current folder.
-apt_dir=$(mktemp -d "${TMPDIR:-/tmp}/trapline-apt.XXXXXX")
-chmod 755 "$apt_dir"  # as root, apt downloads as its own user, which must reach the lists
-trap 'rm -rf "$work" "$apt_dir"' EXIT
-eval "$(apt-config shell apt_list Dir::Etc::sourcelist/f apt_parts Dir::Etc::sourceparts/d)"
-python3 "$(dirname "$0")/web-sources.py" "$apt_list" "$apt_parts" "$apt_dir/etc"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-apt_own=(-o Dir::Etc::sourcelist="$apt_dir/etc/sources.list" -o Dir::Etc::sourceparts="$apt_dir/etc/sources.list.d"
-  -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache")
-# An archive that offers no sources (or is out of reach) only matters if a package is then
-# missing: the download below says so, with the update's own report.
-apt-get "${apt_own[@]}" update -q >"$work/apt-update.log" 2>&1 || true
-(cd "$work/src" && apt-get "${apt_own[@]}" source -q libsdl2 libsdl2-image libsdl2-mixer libsdl2-ttf freetype box2d nlohmann-json3 \
-  >"$work/apt-source.log" 2>&1) \
-  || { cat "$work/apt-update.log" "$work/apt-source.log" >&2; echo "web: cannot download the libraries' source packages" >&2; exit 1; }
+# The source packages, from the machine's archives (any apt layout; see web-download.sh).
+bash "$(dirname "$0")/web-download.sh" "$work/src" libsdl2 libsdl2-image libsdl2-mixer libsdl2-ttf freetype box2d nlohmann-json3
 
 src() {  # the unpacked folder of a source package, e.g. "libsdl2" -> libsdl2-2.26.5+dfsg
   local d
