@@ -240,15 +240,21 @@ class Browser:
 
     def __init__(self, executable, flags, timeout=60.0):
         self.profile = tempfile.mkdtemp(prefix="trapline-chromium-")
-        self.log = open(os.path.join(self.profile, "..", os.path.basename(self.profile) + ".log"), "wb")
+        self.log = open(self.profile + ".log", "wb")
         args = [executable] + flags + ["--user-data-dir=" + self.profile, "--remote-debugging-port=0", "about:blank"]
-        self.process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+        try:
+            self.process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+        except OSError as e:
+            self._remove()
+            raise ProtocolError("cannot start %s: %s" % (executable, e))
         # The browser writes the port it took and its own address into the profile.
         active = os.path.join(self.profile, "DevToolsActivePort")
         end = time.time() + 30
         while True:
             if self.process.poll() is not None:
-                raise ProtocolError("chromium stopped at start (%d): %s" % (self.process.returncode, self.log_tail()))
+                tail = self.log_tail()
+                self._remove()
+                raise ProtocolError("chromium stopped at start (%d): %s" % (self.process.returncode, tail))
             try:
                 with open(active, encoding="utf-8") as f:
                     lines = f.read().split()
@@ -257,7 +263,11 @@ class Browser:
             except OSError:
                 pass
             if time.time() > end:
-                raise ProtocolError("chromium did not open its DevTools port: %s" % self.log_tail())
+                tail = self.log_tail()
+                self.process.kill()
+                self.process.wait()
+                self._remove()
+                raise ProtocolError("chromium did not open its DevTools port: %s" % tail)
             time.sleep(0.05)
         self.conn = Connection("ws://127.0.0.1:%s%s" % (lines[0], lines[1]), timeout)
 
@@ -295,6 +305,9 @@ class Browser:
             self.process.kill()
             self.process.wait()
         self.conn.close()
+        self._remove()
+
+    def _remove(self):
         self.log.close()
         shutil.rmtree(self.profile, ignore_errors=True)
         try:

@@ -221,7 +221,12 @@ def play(root, shots, figures):
              "--autoplay-policy=user-gesture-required"]
     if os.getuid() == 0:
         flags.append("--no-sandbox")  # root cannot use the sandbox
-    browser = Browser(os.environ.get("CHROMIUM", "/usr/bin/chromium"), flags)
+    try:
+        browser = Browser(os.environ.get("CHROMIUM", "/usr/bin/chromium"), flags)
+    except BaseException:
+        server.close()
+        shutil.rmtree(downloads, ignore_errors=True)
+        raise
     log = []
     try:
         # What the server sends: types, compression, cache rules, and nothing beyond the page.
