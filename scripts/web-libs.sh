@@ -10,9 +10,8 @@ rm -rf "$work" "$prefix"
 mkdir -p "$work/src"
 trap 'rm -rf "$work"' EXIT
 
-# apt-get source unpacks into the current folder; no root needed for this step.
-(cd "$work/src" && apt-get source -q libsdl2 libsdl2-image libsdl2-mixer libsdl2-ttf freetype box2d nlohmann-json3 >"$work/apt-source.log" 2>&1) \
-  || { cat "$work/apt-source.log" >&2; exit 1; }
+# The source packages, from the machine's archives (any apt layout; see web-download.sh).
+bash "$(dirname "$0")/web-download.sh" "$work/src" libsdl2 libsdl2-image libsdl2-mixer libsdl2-ttf freetype box2d nlohmann-json3
 
 src() {  # the unpacked folder of a source package, e.g. "libsdl2" -> libsdl2-2.26.5+dfsg
   local d

@@ -7,36 +7,21 @@
 #                             TRAPLINE_WEB_PORT, default 8080) for a phone to open
 # The libraries are built once from Debian's source packages and kept in
 # ${XDG_CACHE_HOME:-~/.cache}/trapline-web/, one folder per set of versions.
-# Exits with 3 when the toolchain cannot be installed here.
+# Exits with 3 (skipped) when emscripten cannot be installed here, and 1 on any other failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="${1:-build}"
 case "$mode" in build|serve) ;; *) echo "usage: $0 [serve]" >&2; exit 2 ;; esac
 
-SUDO=""
-if [ "$(id -u)" != "0" ]; then
-  command -v sudo >/dev/null 2>&1 || { echo "web: need root or sudo to install the web toolchain" >&2; exit 3; }
-  SUDO="sudo"
-fi
-need=()
-for p in emscripten cmake ninja-build dpkg-dev python3 fonts-dejavu-core; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-# apt-get source needs source lines beside the binary ones (same archives and keys).
-srcs=/etc/apt/sources.list.d/trapline-src.sources
-updated=0
-if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-  [ -f /etc/apt/sources.list.d/debian.sources ] || { echo "no /etc/apt/sources.list.d/debian.sources to take source lines from" >&2; exit 1; }
-  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $SUDO tee "$srcs" >/dev/null
-  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -q >/dev/null || { echo "web: cannot read the package lists" >&2; exit 3; }
-  updated=1
-fi
-if [ ${#need[@]} -gt 0 ]; then
-  echo "Installing missing packages: ${need[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  [ $updated = 1 ] || $SUDO apt-get -o DPkg::Lock::Timeout=600 update -q >/dev/null
-  $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${need[@]}" \
-    || { echo "web: cannot install the web toolchain (${need[*]})" >&2; exit 3; }
+source scripts/web-apt.sh
+web_install emscripten emscripten cmake ninja-build dpkg-dev python3 fonts-dejavu-core
+# An earlier version of this script added a list of its own to the machine's apt sources; the
+# source download now uses a private apt configuration (scripts/web-libs.sh), so that list goes,
+# if it is the one this script wrote (by its name, holding source lines only).
+old_list=/etc/apt/sources.list.d/trapline-src.sources
+if [ -f "$old_list" ] && grep -q '^Types: deb-src$' "$old_list" && ! grep '^Types:' "$old_list" | grep -qvx 'Types: deb-src'; then
+  echo "Removing $old_list (an earlier version's source list; no longer needed)"
+  if [ "$(id -u)" = "0" ]; then rm -f "$old_list"; else sudo rm -f "$old_list"; fi
 fi
 
 # Emscripten's tools run on node and python. Debian's optimizer needs Debian's acorn, which a
