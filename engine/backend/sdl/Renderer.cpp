@@ -92,7 +92,48 @@ struct WorldItem {
     float rotOffset;
 };
 
+// Boxes on the screen (SDL's pixels). An empty box stands for nothing drawn.
+bool Empty(const SDL_FRect& b) { return b.w <= 0 || b.h <= 0; }
+void Grow(SDL_FRect& into, const SDL_FRect& b) {
+    if (Empty(b)) return;
+    if (Empty(into)) {
+        into = b;
+        return;
+    }
+    const float x0 = std::min(into.x, b.x), y0 = std::min(into.y, b.y);
+    const float x1 = std::max(into.x + into.w, b.x + b.w), y1 = std::max(into.y + into.h, b.y + b.h);
+    into = {x0, y0, x1 - x0, y1 - y0};
+}
+bool Overlap(const SDL_FRect& a, const SDL_FRect& b) {
+    return !Empty(a) && !Empty(b) && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
 }  // namespace
+
+// One touch-control kit, or one UI object's own drawing (its children are pieces of their own),
+// as the record pass saw it over a cover: the sum of what it draws and the box it draws in (a
+// pixel wider all round than any picture, so rounding never reaches past it).
+struct Renderer::Piece {
+    uint64_t hash = 0;
+    SDL_FRect box{};
+    int draws = 0;
+    bool fillsScreen = false;  // its one drawing is a plain fill of the whole screen
+    Color fill{};
+};
+
+// The cover with the pieces that stayed the same, composed into one picture of the screen's size.
+struct Renderer::Composite {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    uint64_t cover = 0;        // the cover's stamp it holds; 0: nothing yet
+    std::vector<Piece> held;   // every piece of the frame it was drawn for
+    std::vector<char> in;      // which of those it holds
+    std::vector<Piece> now, last;  // this frame's pieces and the last frame's
+    uint64_t lastCover = 0;        // the cover the last frame was drawn over
+    ~Composite() {
+        if (tex) SDL_DestroyTexture(tex);
+    }
+};
 
 // A frame is gone through twice: first only to sum up what it would draw (every SDL call below
 // goes through `record`), then, when that differs from the last frame drawn, to draw it.
@@ -113,7 +154,56 @@ struct Renderer::Frame {
     // A half-turned camera: every world picture lands point-mirrored about the target's middle,
     // drawn so directly (with both flips), so no turned copy of the whole screen is needed.
     bool mirror = false;
-    uint64_t hash = 1469598103934665603ull;
+    static constexpr uint64_t kSeed = 1469598103934665603ull;
+    uint64_t hash = kSeed;
+    // Over a cover: the record pass notes each piece here; the draw pass draws only the pieces
+    // marked in drawOnly (all when it is null).
+    std::vector<Piece>* pieces = nullptr;
+    const std::vector<char>* drawOnly = nullptr;
+    const SDL_FRect* within = nullptr;  // and of those only the ones reaching into this box
+    size_t pieceAt = 0;
+    Piece* open = nullptr;  // the piece being recorded
+
+    void RunUi();
+    bool Covered(uint64_t stamp, float dim);
+    void DimFill(Color c, float a);
+    template <class F>
+    void DrawPiece(F&& body) {
+        const size_t i = pieceAt++;
+        if (record) {
+            if (!pieces) {
+                body();
+                return;
+            }
+            const uint64_t outer = hash;
+            hash = kSeed;
+            Piece p;
+            open = &p;
+            body();
+            open = nullptr;
+            p.hash = hash;
+            p.fillsScreen = p.fillsScreen && p.draws == 1;
+            hash = outer;
+            MixAll(p.hash);
+            pieces->push_back(p);
+            return;
+        }
+        if (drawOnly && (i >= drawOnly->size() || !(*drawOnly)[i])) return;
+        if (within && (i >= R.comp_->now.size() || !Overlap(R.comp_->now[i].box, *within))) return;
+        ++R.uiDraws_;
+        body();
+    }
+    // Notes a drawing of the piece being recorded.
+    void Note(SDL_FRect d, bool plainFill = false, Color c = {}) {
+        if (!open) return;
+        if (++open->draws == 1) {
+            open->fillsScreen = plainFill && d.x <= 0 && d.y <= 0 && d.x + d.w >= static_cast<float>(view.w) &&
+                                d.y + d.h >= static_cast<float>(view.h);
+            open->fill = c;
+        }
+        if (Empty(d)) return;
+        Grow(open->box, {std::floor(d.x) - 1, std::floor(d.y) - 1, std::ceil(d.w) + 3, std::ceil(d.h) + 3});
+    }
 
     void StaticPass(StaticLayers& st, const std::vector<WorldItem>& items, size_t count);
     SDL_Texture* PaintChunk(StaticLayers& st, const std::vector<WorldItem>& items, size_t count, float x0);
@@ -154,6 +244,7 @@ struct Renderer::Frame {
             MixAll('c', t);
             if (src) MixAll(src->x, src->y, src->w, src->h);
             MixRect(d);
+            Note(d);
             return;
         }
         if (mirror) {
@@ -166,6 +257,7 @@ struct Renderer::Frame {
     void CopyEx(SDL_Texture* t, const SDL_Rect& d, SDL_RendererFlip flip) {
         if (record) {
             MixAll('e', t, d.x, d.y, d.w, d.h, flip);
+            Note({static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.w), static_cast<float>(d.h)});
             return;
         }
         if (mirror) {
@@ -179,6 +271,11 @@ struct Renderer::Frame {
         if (record) {
             MixAll('x', t, angle, centre.x, centre.y, flip);
             MixRect(d);
+            // Turned about its centre: within the circle through its farthest corner.
+            const float cx = d.x + centre.x, cy = d.y + centre.y;
+            const float rx = std::max(centre.x, d.w - centre.x), ry = std::max(centre.y, d.h - centre.y);
+            const float reach = std::hypot(rx, ry);
+            Note({cx - reach, cy - reach, 2 * reach, 2 * reach});
             return;
         }
         if (mirror) {
@@ -194,6 +291,16 @@ struct Renderer::Frame {
             Mix("g", 1);
             for (const SDL_Vertex& x : v) MixAll(x.position.x, x.position.y, x.color.r, x.color.g, x.color.b, x.color.a);
             Mix(idx.data(), idx.size() * sizeof(int));
+            if (open && !v.empty()) {
+                float x0 = v[0].position.x, y0 = v[0].position.y, x1 = x0, y1 = y0;
+                for (const SDL_Vertex& x : v) {
+                    x0 = std::min(x0, x.position.x);
+                    y0 = std::min(y0, x.position.y);
+                    x1 = std::max(x1, x.position.x);
+                    y1 = std::max(y1, x.position.y);
+                }
+                Note({x0, y0, x1 - x0, y1 - y0});
+            }
             return;
         }
         if (mirror) {
@@ -211,6 +318,11 @@ struct Renderer::Frame {
             MixAll('t', size, align, outline, x, y, w, h);
             MixColour(c);
             Mix(text.data(), text.size());
+            if (open) {
+                float b[4];
+                R.text().Box(text, size, c, align, outline, x, y, w, h, b);
+                Note({b[0], b[1], b[2], b[3]});
+            }
             return;
         }
         R.text().Draw(text, size, c, align, outline, x, y, w, h);
@@ -257,6 +369,7 @@ struct Renderer::Frame {
             Mix("f", 1);
             MixRect(rc);
             MixColour(c);
+            Note(rc, true, c);
             return;
         }
         SDL_Color s = ToSdl(c);
@@ -270,6 +383,7 @@ struct Renderer::Frame {
             Mix("o", 1);
             MixRect(rc);
             MixColour(c);
+            Note({rc.x - 1, rc.y - 1, rc.w + 2, rc.h + 2});
             return;
         }
         SDL_Color s = ToSdl(c);
@@ -530,18 +644,21 @@ struct Renderer::Frame {
         if (o->destroyed() || !o->activeSelf()) return;
         SDL_FRect d = parent;
         if (auto* rt = o->GetComponent<UIRect>(); rt && rt->enabled()) d = ScreenToSdl(rt->ScreenRect(view.w, view.h));
-        auto* button = o->GetComponent<Button>();
-        bool pressed = button && button->enabled() && button->pressed;
-        if (auto* img = o->GetComponent<Image>(); img && img->enabled())
-            DrawImage(*img, d, pressed);
-        else if (button && button->enabled())
-            DrawPlainButton(d, pressed, button->interactable);
-        if (auto* tx = o->GetComponent<Text>(); tx && tx->enabled() && !tx->text.empty()) {
-            float size = tx->fontSize * uiScale * std::fabs(tx->transform().lossyScale().y);
-            SDL_FRect td = d;
-            if (pressed) td.y += std::round(2 * uiScale);
-            DrawText(tx->text, size, tx->color, TextRenderer::AlignFromName(tx->align), tx->outline, td.x, td.y, td.w, td.h);
-        }
+        DrawPiece([&] {
+            auto* button = o->GetComponent<Button>();
+            bool pressed = button && button->enabled() && button->pressed;
+            if (auto* img = o->GetComponent<Image>(); img && img->enabled())
+                DrawImage(*img, d, pressed);
+            else if (button && button->enabled())
+                DrawPlainButton(d, pressed, button->interactable);
+            if (auto* tx = o->GetComponent<Text>(); tx && tx->enabled() && !tx->text.empty()) {
+                float size = tx->fontSize * uiScale * std::fabs(tx->transform().lossyScale().y);
+                SDL_FRect td = d;
+                if (pressed) td.y += std::round(2 * uiScale);
+                DrawText(tx->text, size, tx->color, TextRenderer::AlignFromName(tx->align), tx->outline, td.x, td.y,
+                         td.w, td.h);
+            }
+        });
         auto kids = o->children();
         for (GameObject* k : kids) DrawUi(k, d);
     }
@@ -594,9 +711,13 @@ struct Renderer::Frame {
 };
 
 Renderer::Renderer(SDL_Renderer* r)
-    : r_(r), text_(std::make_unique<TextRenderer>(r)), static_(std::make_unique<StaticLayers>()) {}
+    : r_(r),
+      text_(std::make_unique<TextRenderer>(r)),
+      static_(std::make_unique<StaticLayers>()),
+      comp_(std::make_unique<Composite>()) {}
 
 Renderer::~Renderer() {
+    comp_.reset();
     static_.reset();
     text_.reset();
     if (turnTarget_) SDL_DestroyTexture(turnTarget_);
@@ -930,20 +1051,146 @@ bool Renderer::DrawIfChanged(Engine& e) { return Render(e, false); }
 void Renderer::Frame::RunAll(size_t staticCount, StaticLayers& st) {
     // A cover (the held still) stands in for the world, which is then not drawn at all.
     const uint64_t coverStamp = !R.worldOnly && R.cover ? R.cover->Stamp() : 0;
-    if (coverStamp != 0) {
-        if (record)
-            MixAll('S', coverStamp);
-        else
-            R.cover->Draw();
-    } else {
+    if (coverStamp == 0) {
         RunWorld(staticCount, st);
+        if (!R.worldOnly) RunUi();
+        return;
     }
-    if (R.worldOnly) return;
+    const float dim = Clamp01(R.cover->Dim());
+    if (record) {
+        MixAll('S', coverStamp, dim);
+        if (R.composeUnderCover) {
+            R.comp_->now.clear();
+            pieces = &R.comp_->now;
+        }
+        RunUi();
+        pieces = nullptr;
+        return;
+    }
+    if (R.composeUnderCover && Covered(coverStamp, dim)) return;
+    R.cover->Draw();
+    ++R.coverDraws_;
+    DimFill({0, 0, 0, 1}, dim);
+    RunUi();
+}
+
+void Renderer::Frame::RunUi() {
+    pieceAt = 0;
     for (TouchControls* kit : e.FindObjectsOfType<TouchControls>())
-        if (kit->enabled()) DrawKit(*kit);
+        if (kit->enabled()) DrawPiece([&] { DrawKit(*kit); });
 
     SDL_FRect screen{0, 0, static_cast<float>(view.w), static_cast<float>(view.h)};
     for (Canvas* cv : canvases) DrawUi(cv->gameObject(), screen);
+}
+
+void Renderer::Frame::DimFill(Color c, float a) {
+    if (a <= 0) return;
+    SDL_Color s = ToSdl({c.r, c.g, c.b, a});
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
+    SDL_RenderFillRect(r, nullptr);
+}
+
+// The frame over a cover, through the composed picture: the pieces that look as they did the
+// frame before (all of them on the cover's first frame) are held in it, unless an element drawn
+// earlier that did change reaches under them; the picture is drawn again only where what it holds
+// changed. Then the screen gets the picture and the other pieces over it, in their order. False
+// when no picture can be made here (the caller draws the frame plainly).
+bool Renderer::Frame::Covered(uint64_t stamp, float dim) {
+    Composite& c = *R.comp_;
+    const std::vector<Piece>& now = c.now;
+    const size_t n = now.size();
+    const bool history = c.lastCover == stamp && c.last.size() == n;
+    std::vector<char> keep(n, 0);
+    std::vector<SDL_FRect> changed;
+    for (size_t i = 0; i < n; ++i) {
+        bool same = !history || now[i].hash == c.last[i].hash;
+        for (const SDL_FRect& b : changed)
+            if (same && Overlap(b, now[i].box)) same = false;
+        keep[i] = same;
+        if (!same) changed.push_back(now[i].box);
+    }
+
+    bool whole = R.coverStale_ || c.cover != stamp || c.held.size() != n;
+    if (!c.tex || c.w != view.w || c.h != view.h) {
+        if (c.tex) SDL_DestroyTexture(c.tex);
+        // The screen's own format, so putting the picture up is a plain copy.
+        SDL_Window* window = SDL_RenderGetWindow(r);
+        Uint32 format = window ? SDL_GetWindowPixelFormat(window) : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+        if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format)) format = SDL_PIXELFORMAT_RGB888;
+        c.tex = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, view.w, view.h);
+        if (!c.tex) c.tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, view.w, view.h);
+        c.w = c.tex ? view.w : 0;
+        c.h = c.tex ? view.h : 0;
+        c.cover = 0;
+        if (!c.tex) return false;
+        SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_NONE);
+        whole = true;
+    }
+    SDL_FRect dirty{};
+    if (!whole)
+        for (size_t i = 0; i < n; ++i)
+            if (keep[i] != c.in[i] || (keep[i] && now[i].hash != c.held[i].hash)) {
+                if (c.in[i]) Grow(dirty, c.held[i].box);
+                if (keep[i]) Grow(dirty, now[i].box);
+            }
+
+    if (whole || !Empty(dirty)) {
+        SDL_Texture* screen = SDL_GetRenderTarget(r);
+        if (SDL_SetRenderTarget(r, c.tex) != 0) {
+            c.cover = 0;
+            return false;
+        }
+        if (!whole) {
+            const int x0 = std::max(0, static_cast<int>(std::floor(dirty.x)));
+            const int y0 = std::max(0, static_cast<int>(std::floor(dirty.y)));
+            const int x1 = std::min(view.w, static_cast<int>(std::ceil(dirty.x + dirty.w)));
+            const int y1 = std::min(view.h, static_cast<int>(std::ceil(dirty.y + dirty.h)));
+            const SDL_Rect clip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+            SDL_RenderSetClipRect(r, &clip);
+        }
+        R.cover->Draw();
+        ++R.coverDraws_;
+        // The cover's dim and the plain fills of the whole screen right over it, as one fill: a
+        // blend of every pixel of the screen costs the software renderer more than the rest of
+        // the frame together.
+        std::vector<char> draw = keep;
+        Color premultiplied{0, 0, 0, 0};
+        float alpha = dim;
+        for (size_t i = 0; i < n; ++i) {
+            if (now[i].draws == 0) continue;
+            if (!keep[i] || !now[i].fillsScreen) break;
+            const Color f = now[i].fill;
+            const float a = Clamp01(f.a);
+            premultiplied = {premultiplied.r * (1 - a) + f.r * a, premultiplied.g * (1 - a) + f.g * a,
+                             premultiplied.b * (1 - a) + f.b * a, 0};
+            alpha = 1 - (1 - alpha) * (1 - a);
+            draw[i] = 0;
+        }
+        if (alpha > 0)
+            DimFill({premultiplied.r / alpha, premultiplied.g / alpha, premultiplied.b / alpha, 1}, alpha);
+        drawOnly = &draw;
+        within = whole ? nullptr : &dirty;
+        RunUi();
+        drawOnly = nullptr;
+        within = nullptr;
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_SetRenderTarget(r, screen);
+        c.cover = stamp;
+        c.held = now;
+        c.in = keep;
+    }
+    R.coverStale_ = false;
+
+    SDL_SetTextureColorMod(c.tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(c.tex, 255);
+    SDL_RenderCopy(r, c.tex, nullptr, nullptr);
+    std::vector<char> rest(n, 0);
+    for (size_t i = 0; i < n; ++i) rest[i] = !keep[i];
+    drawOnly = &rest;
+    RunUi();
+    drawOnly = nullptr;
+    return true;
 }
 
 void Renderer::Frame::RunWorld(size_t staticCount, StaticLayers& st) {
@@ -1086,9 +1333,21 @@ bool Renderer::Render(Engine& e, bool force) {
     bool same = hasLastFrame_ && f.hash == lastFrame_;
     lastFrame_ = f.hash;
     hasLastFrame_ = true;
-    if (same && !force) return false;
+    // The pieces over a cover are compared with the next frame's.
+    const uint64_t coverStamp = !worldOnly && cover && composeUnderCover ? cover->Stamp() : 0;
+    auto keepPieces = [&] {
+        comp_->last.swap(comp_->now);
+        comp_->now.clear();
+        comp_->lastCover = coverStamp;
+        if (coverStamp == 0) comp_->last.clear();
+    };
+    if (same && !force) {
+        keepPieces();
+        return false;
+    }
 
     f.RunAll(staticCount, *static_);
+    keepPieces();
     text_->EndFrame();
     return true;
 }

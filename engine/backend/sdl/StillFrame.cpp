@@ -37,17 +37,16 @@ void StillFrame::Take(Renderer& renderer, Engine& e) {
     renderer.worldOnly = true;
     renderer.Draw(e);
     renderer.worldOnly = worldOnly;
-    // The dim goes into the picture once, so each frame under the panel is one plain copy.
-    SDL_Rect all{0, 0, w, h};
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r_, 0, 0, 0, static_cast<Uint8>(std::lround(e.stillDim() * 255)));
-    SDL_RenderFillRect(r_, &all);
     SDL_SetRenderTarget(r_, before);
+    // The renderer lays the dim over the picture where it composes the frames under the panel.
+    dim_ = e.stillDim();
     static uint64_t takes = 0;
     stamp_ = ++takes;
     // The screen shows something else from now on.
     renderer.Invalidate();
 }
+
+float StillFrame::Dim() const { return dim_; }
 
 uint64_t StillFrame::Stamp() const {
     if (!engine_ || !engine_->stillHeld() || !taken()) return 0;

@@ -1,5 +1,6 @@
 // StillFrame: the picture of the world that the engine asks for with HoldStill. Take draws the
-// world as it is now into a texture of the screen's size, dimmed once; while the engine holds the
+// world as it is now into a texture of the screen's size (its dim is the renderer's to lay over
+// it, together with whatever plain shade the UI puts over the whole screen); while the engine holds the
 // still, the renderer puts that picture on the screen in place of the world (which is then not
 // drawn at all, so the frame that takes the still draws the world once, as any frame does), with
 // the touch controls and the UI over it. Drawing changes nothing in the game.
@@ -21,13 +22,14 @@ public:
     StillFrame(const StillFrame&) = delete;
     StillFrame& operator=(const StillFrame&) = delete;
 
-    // Draws the world of `e` into the still (the touch controls and the UI are left out), darkened
-    // by the engine's still dim.
+    // Draws the world of `e` into the still (the touch controls and the UI are left out); it shows
+    // darkened by the engine's still dim.
     void Take(Renderer& renderer, Engine& e);
     bool taken() const { return tex_ != nullptr && w_ > 0 && stamp_ != 0; }
 
     // The cover: the still, while the engine holds one that was taken.
     uint64_t Stamp() const override;
+    float Dim() const override;
     void Draw() override;
 
     // Makes the renderer draw the engine's held still in place of the world, and the engine's
@@ -40,6 +42,7 @@ private:
     SDL_Texture* tex_ = nullptr;
     int w_ = 0, h_ = 0;
     uint64_t stamp_ = 0;  // which take the texture holds; 0: none
+    float dim_ = 0;
     Renderer* renderer_ = nullptr;
     Engine* engine_ = nullptr;
 };
