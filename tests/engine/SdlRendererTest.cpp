@@ -377,8 +377,9 @@ TEST_F(SdlRendererTest, FramesUnderAHeldStillDoNotDrawTheWorldAgain) {
 
 // Under a held still the UI that stays the same is kept with the still in one picture: a frame
 // puts that up and draws only the elements that changed (a pulsing countdown), neither the still
-// nor the panel's unchanged parts, and looks exactly as the frame drawn in full. An element that
-// changes and reaches under one drawn after it makes that one be drawn over it again.
+// nor the panel's unchanged parts, and looks exactly as the frame drawn in full (the touch
+// controls under the panel's shade included). An element that changes and reaches under one drawn
+// after it makes that one be drawn over it again.
 TEST_F(SdlRendererTest, FramesUnderAHeldStillDrawOnlyTheUiThatChanged) {
     Target(200, 100);
     Load(std::string("[") + kCamera + R"(,
@@ -389,7 +390,8 @@ TEST_F(SdlRendererTest, FramesUnderAHeldStillDrawOnlyTheUiThatChanged) {
                                          {"type": "Image", "sprite": "sprites/blue"}]},
         {"name": "Pulse", "components": [{"type": "UIRect", "size": [50, 50]}, {"type": "Image", "color": "#ffffff"}]},
         {"name": "Late", "components": [{"type": "UIRect", "offset": [200, 0], "size": [100, 100]},
-                                        {"type": "Image", "sprite": "sprites/blue"}]}]}
+                                        {"type": "Image", "sprite": "sprites/blue"}]}]},
+      {"name": "Kit", "components": [{"type": "TouchControls", "buttonNames": ["JumpButton"], "jumpButtonName": "JumpButton"}]}
     ])");
     engine::StillFrame still(sdl_);
     still.Attach(*renderer_, E());

@@ -166,6 +166,14 @@ struct Renderer::Frame {
 
     void RunUi();
     bool Covered(uint64_t stamp, float dim);
+    // The whole pixels a box reaches into, within the target.
+    SDL_Rect PixelsOf(const SDL_FRect& b) const {
+        const int x0 = std::max(0, static_cast<int>(std::floor(b.x)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(b.y)));
+        const int x1 = std::min(view.w, static_cast<int>(std::ceil(b.x + b.w)));
+        const int y1 = std::min(view.h, static_cast<int>(std::ceil(b.y + b.h)));
+        return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
     void DimFill(Color c, float a);
     template <class F>
     void DrawPiece(F&& body) {
@@ -673,39 +681,44 @@ struct Renderer::Frame {
         float R0 = kit.joystickRadius * s;
         Vec2 knob = c + Vec2{kit.knobAxis().x, -kit.knobAxis().y} * R0;
         float baseHalf = R0 * 1.15f, knobHalf = R0 * 0.5f;
-        if (SDL_Texture* base = R.Texture(SpriteRef{kStickBase})) {
-            SetMod(base, {1, 1, 1, o});
-            CopyF(base, nullptr, {c.x - baseHalf, c.y - baseHalf, 2 * baseHalf, 2 * baseHalf});
-        } else {
-            FillCircle(c.x, c.y, baseHalf, {1, 1, 1, 0.18f * o});
-            Ring(c.x, c.y, baseHalf - 3 * s, baseHalf, {1, 1, 1, 0.45f * o});
-        }
-        if (SDL_Texture* kt = R.Texture(SpriteRef{kStickKnob})) {
-            SetMod(kt, {1, 1, 1, (kit.stickHeld() ? 1.f : 0.85f) * o});
-            CopyF(kt, nullptr, {knob.x - knobHalf, knob.y - knobHalf, 2 * knobHalf, 2 * knobHalf});
-        } else {
-            FillCircle(knob.x, knob.y, knobHalf, {1, 1, 1, (kit.stickHeld() ? 0.65f : 0.45f) * o});
-        }
+        // The stick and each button are pieces of their own, so each has a small box.
+        DrawPiece([&] {
+            if (SDL_Texture* base = R.Texture(SpriteRef{kStickBase})) {
+                SetMod(base, {1, 1, 1, o});
+                CopyF(base, nullptr, {c.x - baseHalf, c.y - baseHalf, 2 * baseHalf, 2 * baseHalf});
+            } else {
+                FillCircle(c.x, c.y, baseHalf, {1, 1, 1, 0.18f * o});
+                Ring(c.x, c.y, baseHalf - 3 * s, baseHalf, {1, 1, 1, 0.45f * o});
+            }
+            if (SDL_Texture* kt = R.Texture(SpriteRef{kStickKnob})) {
+                SetMod(kt, {1, 1, 1, (kit.stickHeld() ? 1.f : 0.85f) * o});
+                CopyF(kt, nullptr, {knob.x - knobHalf, knob.y - knobHalf, 2 * knobHalf, 2 * knobHalf});
+            } else {
+                FillCircle(knob.x, knob.y, knobHalf, {1, 1, 1, (kit.stickHeld() ? 0.65f : 0.45f) * o});
+            }
+        });
         for (size_t i = 0; i < kit.buttonNames.size(); ++i) {
-            Vec2 b = toSdl(kit.ButtonCentre(i));
-            float rad = kit.buttonRadius * s;
-            bool held = kit.ButtonHeld(i);
-            SDL_Texture* tex = nullptr;
-            if (kit.buttonNames[i] == kit.jumpButtonName) {
-                tex = R.Texture(SpriteRef{held ? kJumpDown : kJumpUp});
-                if (!tex && held) tex = R.Texture(SpriteRef{kJumpUp});
-            }
-            if (tex) {
-                SetMod(tex, {1, 1, 1, o});
-                CopyF(tex, nullptr, {b.x - rad, b.y - rad, 2 * rad, 2 * rad});
-                continue;
-            }
-            FillCircle(b.x, b.y, held ? rad * 0.94f : rad, {1, 1, 1, (held ? 0.45f : 0.22f) * o});
-            Ring(b.x, b.y, rad - 3 * s, rad, {1, 1, 1, 0.5f * o});
-            std::string label = kit.buttonNames[i];
-            if (label.size() > 6 && label.ends_with("Button")) label.resize(label.size() - 6);
-            DrawText(label, 22 * s, {1, 1, 1, 0.9f}, TextRenderer::Align::Center, true, b.x - rad, b.y - rad, 2 * rad,
-                 2 * rad);
+            DrawPiece([&] {
+                Vec2 b = toSdl(kit.ButtonCentre(i));
+                float rad = kit.buttonRadius * s;
+                bool held = kit.ButtonHeld(i);
+                SDL_Texture* tex = nullptr;
+                if (kit.buttonNames[i] == kit.jumpButtonName) {
+                    tex = R.Texture(SpriteRef{held ? kJumpDown : kJumpUp});
+                    if (!tex && held) tex = R.Texture(SpriteRef{kJumpUp});
+                }
+                if (tex) {
+                    SetMod(tex, {1, 1, 1, o});
+                    CopyF(tex, nullptr, {b.x - rad, b.y - rad, 2 * rad, 2 * rad});
+                    return;
+                }
+                FillCircle(b.x, b.y, held ? rad * 0.94f : rad, {1, 1, 1, (held ? 0.45f : 0.22f) * o});
+                Ring(b.x, b.y, rad - 3 * s, rad, {1, 1, 1, 0.5f * o});
+                std::string label = kit.buttonNames[i];
+                if (label.size() > 6 && label.ends_with("Button")) label.resize(label.size() - 6);
+                DrawText(label, 22 * s, {1, 1, 1, 0.9f}, TextRenderer::Align::Center, true, b.x - rad, b.y - rad, 2 * rad,
+                     2 * rad);
+            });
         }
     }
 };
@@ -1077,7 +1090,7 @@ void Renderer::Frame::RunAll(size_t staticCount, StaticLayers& st) {
 void Renderer::Frame::RunUi() {
     pieceAt = 0;
     for (TouchControls* kit : e.FindObjectsOfType<TouchControls>())
-        if (kit->enabled()) DrawPiece([&] { DrawKit(*kit); });
+        if (kit->enabled()) DrawKit(*kit);
 
     SDL_FRect screen{0, 0, static_cast<float>(view.w), static_cast<float>(view.h)};
     for (Canvas* cv : canvases) DrawUi(cv->gameObject(), screen);
@@ -1141,35 +1154,54 @@ bool Renderer::Frame::Covered(uint64_t stamp, float dim) {
             c.cover = 0;
             return false;
         }
-        if (!whole) {
-            const int x0 = std::max(0, static_cast<int>(std::floor(dirty.x)));
-            const int y0 = std::max(0, static_cast<int>(std::floor(dirty.y)));
-            const int x1 = std::min(view.w, static_cast<int>(std::ceil(dirty.x + dirty.w)));
-            const int y1 = std::min(view.h, static_cast<int>(std::ceil(dirty.y + dirty.h)));
-            const SDL_Rect clip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-            SDL_RenderSetClipRect(r, &clip);
-        }
-        R.cover->Draw();
-        ++R.coverDraws_;
-        // The cover's dim and the plain fills of the whole screen right over it, as one fill: a
-        // blend of every pixel of the screen costs the software renderer more than the rest of
-        // the frame together.
-        std::vector<char> draw = keep;
-        Color premultiplied{0, 0, 0, 0};
-        float alpha = dim;
+        // The cover's dim and the plain fills of the whole screen over it are laid as one fill: a
+        // blend of every pixel of the screen costs the software renderer more than the rest of the
+        // frame together. Pieces drawn before such a fill (the touch controls under a panel's
+        // shade) are drawn exactly, fill by fill, in their own boxes only.
+        const size_t none = n;
+        size_t lastFill = none;
         for (size_t i = 0; i < n; ++i) {
             if (now[i].draws == 0) continue;
-            if (!keep[i] || !now[i].fillsScreen) break;
-            const Color f = now[i].fill;
-            const float a = Clamp01(f.a);
-            premultiplied = {premultiplied.r * (1 - a) + f.r * a, premultiplied.g * (1 - a) + f.g * a,
-                             premultiplied.b * (1 - a) + f.b * a, 0};
-            alpha = 1 - (1 - alpha) * (1 - a);
-            draw[i] = 0;
+            if (!keep[i]) break;
+            if (now[i].fillsScreen) lastFill = i;
         }
+        Color premultiplied{0, 0, 0, 0};
+        float alpha = dim;
+        std::vector<char> exact(n, 0), rest = keep;
+        if (lastFill != none)
+            for (size_t i = 0; i <= lastFill; ++i) {
+                exact[i] = keep[i];
+                rest[i] = 0;
+                if (!now[i].fillsScreen || now[i].draws == 0) continue;
+                const Color f = now[i].fill;
+                const float a = Clamp01(f.a);
+                premultiplied = {premultiplied.r * (1 - a) + f.r * a, premultiplied.g * (1 - a) + f.g * a,
+                                 premultiplied.b * (1 - a) + f.b * a, 0};
+                alpha = 1 - (1 - alpha) * (1 - a);
+            }
+        const SDL_Rect area = whole ? SDL_Rect{0, 0, view.w, view.h} : PixelsOf(dirty);
+        SDL_RenderSetClipRect(r, &area);
+        R.cover->Draw();
+        ++R.coverDraws_;
         if (alpha > 0)
             DimFill({premultiplied.r / alpha, premultiplied.g / alpha, premultiplied.b / alpha, 1}, alpha);
-        drawOnly = &draw;
+        if (lastFill != none)
+            for (size_t u = 0; u < lastFill; ++u) {
+                if (!exact[u] || now[u].fillsScreen || Empty(now[u].box)) continue;
+                SDL_Rect box = PixelsOf(now[u].box), part{};
+                if (!SDL_IntersectRect(&box, &area, &part)) continue;
+                SDL_RenderSetClipRect(r, &part);
+                const SDL_FRect partBox{static_cast<float>(part.x), static_cast<float>(part.y),
+                                        static_cast<float>(part.w), static_cast<float>(part.h)};
+                R.cover->Draw();
+                ++R.coverDraws_;
+                DimFill({0, 0, 0, 1}, dim);
+                drawOnly = &exact;
+                within = &partBox;
+                RunUi();
+            }
+        SDL_RenderSetClipRect(r, &area);
+        drawOnly = &rest;
         within = whole ? nullptr : &dirty;
         RunUi();
         drawOnly = nullptr;
