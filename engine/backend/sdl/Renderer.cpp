@@ -125,6 +125,7 @@ struct Renderer::Piece {
 struct Renderer::Composite {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
+    int failedW = 0, failedH = 0;  // the size no texture could be made at
     uint64_t cover = 0;        // the cover's stamp it holds; 0: nothing yet
     std::vector<Piece> held;   // every piece of the frame it was drawn for
     std::vector<char> in;      // which of those it holds
@@ -1058,6 +1059,26 @@ SDL_Texture* Renderer::TurnTarget(int w, int h) {
     return turnTarget_;
 }
 
+bool Renderer::ComposeTarget(int w, int h) {
+    Composite& c = *comp_;
+    if (c.tex && c.w == w && c.h == h) return true;
+    if (!c.tex && c.failedW == w && c.failedH == h) return false;  // no render targets here
+    if (c.tex) SDL_DestroyTexture(c.tex);
+    // The screen's own format, so putting the picture up is a plain copy.
+    SDL_Window* window = SDL_RenderGetWindow(r_);
+    Uint32 format = window ? SDL_GetWindowPixelFormat(window) : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+    if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format)) format = SDL_PIXELFORMAT_RGB888;
+    c.tex = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!c.tex) c.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    c.w = c.tex ? w : 0;
+    c.h = c.tex ? h : 0;
+    c.cover = 0;  // holds nothing yet
+    c.failedW = c.tex ? 0 : w;
+    c.failedH = c.tex ? 0 : h;
+    if (c.tex) SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_NONE);
+    return c.tex != nullptr;
+}
+
 bool Renderer::Draw(Engine& e) { return Render(e, true); }
 bool Renderer::DrawIfChanged(Engine& e) { return Render(e, false); }
 
@@ -1124,22 +1145,8 @@ bool Renderer::Frame::Covered(uint64_t stamp, float dim) {
         if (!same) changed.push_back(now[i].box);
     }
 
-    bool whole = R.coverStale_ || c.cover != stamp || c.held.size() != n;
-    if (!c.tex || c.w != view.w || c.h != view.h) {
-        if (c.tex) SDL_DestroyTexture(c.tex);
-        // The screen's own format, so putting the picture up is a plain copy.
-        SDL_Window* window = SDL_RenderGetWindow(r);
-        Uint32 format = window ? SDL_GetWindowPixelFormat(window) : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
-        if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format)) format = SDL_PIXELFORMAT_RGB888;
-        c.tex = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, view.w, view.h);
-        if (!c.tex) c.tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, view.w, view.h);
-        c.w = c.tex ? view.w : 0;
-        c.h = c.tex ? view.h : 0;
-        c.cover = 0;
-        if (!c.tex) return false;
-        SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_NONE);
-        whole = true;
-    }
+    if (!R.ComposeTarget(view.w, view.h)) return false;
+    const bool whole = R.coverStale_ || c.cover != stamp || c.held.size() != n;
     SDL_FRect dirty{};
     if (!whole)
         for (size_t i = 0; i < n; ++i)
@@ -1332,6 +1339,12 @@ bool Renderer::Render(Engine& e, bool force) {
     Frame f{*this, e, r_, {}, PhysicsAlpha(e), 1, {}, {}};
     SDL_GetRendererOutputSize(r_, &f.view.w, &f.view.h);
     if (f.view.w <= 0 || f.view.h <= 0) return false;
+    // With a cover to show, its textures are made on an ordinary frame, not on the one that
+    // takes its picture (a screen-sized texture costs milliseconds to make).
+    if (cover && !worldOnly && cover->Stamp() == 0) {
+        cover->Prepare(f.view.w, f.view.h);
+        if (composeUnderCover) ComposeTarget(f.view.w, f.view.h);
+    }
     f.uiScale = Canvas::Scale(f.view.w, f.view.h);
 
     // The main camera: the one named so, else the first; without one, 5 units above and below

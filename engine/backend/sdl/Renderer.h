@@ -56,6 +56,12 @@ public:
         virtual uint64_t Stamp() const = 0;
         virtual float Dim() const { return 0; }
         virtual void Draw() = 0;
+        // Called as frames without a picture are drawn at a target of w x h pixels: makes what a
+        // picture of that size needs ahead of it, so the frame that takes one does not wait on it.
+        virtual void Prepare(int w, int h) {
+            (void)w;
+            (void)h;
+        }
     };
     WorldCover* cover = nullptr;
     // Off: every frame over a cover draws the cover and all of the UI again (to compare with).
@@ -96,6 +102,8 @@ private:
     SDL_Texture* MakeTexture(const SpriteFrame& f);
     bool Render(Engine& e, bool force);
     size_t PrepareStatic(Frame& f);
+    // The composed picture's texture at w x h, made when missing or of another size.
+    bool ComposeTarget(int w, int h);
 
     SDL_Renderer* r_;
     std::unique_ptr<TextRenderer> text_;

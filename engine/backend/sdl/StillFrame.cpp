@@ -11,23 +11,33 @@ StillFrame::~StillFrame() {
     if (tex_) SDL_DestroyTexture(tex_);
 }
 
+void StillFrame::Prepare(int w, int h) {
+    if (w <= 0 || h <= 0 || (tex_ && w == w_ && h == h_) || (w == failedW_ && h == failedH_)) return;
+    MakeTexture(w, h);
+}
+
+bool StillFrame::MakeTexture(int w, int h) {
+    if (tex_) SDL_DestroyTexture(tex_);
+    // The screen's own format, so putting the still on it is a plain copy.
+    SDL_Window* window = SDL_RenderGetWindow(r_);
+    Uint32 format = window ? SDL_GetWindowPixelFormat(window) : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+    if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format)) format = SDL_PIXELFORMAT_RGB888;
+    tex_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!tex_) tex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    w_ = tex_ ? w : 0;
+    h_ = tex_ ? h : 0;
+    stamp_ = 0;
+    failedW_ = tex_ ? 0 : w;  // not asked for ahead again at this size
+    failedH_ = tex_ ? 0 : h;
+    if (!tex_) return false;  // no render targets here: the panel shows over the live world only
+    SDL_SetTextureBlendMode(tex_, SDL_BLENDMODE_NONE);
+    return true;
+}
+
 void StillFrame::Take(Renderer& renderer, Engine& e) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(r_, &w, &h) != 0 || w <= 0 || h <= 0) return;
-    if (!tex_ || w != w_ || h != h_) {
-        if (tex_) SDL_DestroyTexture(tex_);
-        // The screen's own format, so putting the still on it is a plain copy.
-        SDL_Window* window = SDL_RenderGetWindow(r_);
-        Uint32 format = window ? SDL_GetWindowPixelFormat(window) : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
-        if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format)) format = SDL_PIXELFORMAT_RGB888;
-        tex_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_TARGET, w, h);
-        if (!tex_) tex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        w_ = tex_ ? w : 0;
-        h_ = tex_ ? h : 0;
-        stamp_ = 0;
-        if (!tex_) return;  // no render targets here: the panel shows over the live world only
-        SDL_SetTextureBlendMode(tex_, SDL_BLENDMODE_NONE);
-    }
+    if ((!tex_ || w != w_ || h != h_) && !MakeTexture(w, h)) return;
     SDL_Texture* before = SDL_GetRenderTarget(r_);
     if (SDL_SetRenderTarget(r_, tex_) != 0) {
         stamp_ = 0;
