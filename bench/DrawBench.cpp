@@ -4,8 +4,9 @@
 // on screen changes every frame. No window is needed: the target is a surface in the format an
 // X11 window has. The replays die once: the death frame takes the still the failure panel shows,
 // and the frames under the panel draw that still in place of the world. Besides the play frames'
-// drawing, it prints the frames under the panel (median) and what the death frame costs in all
-// (its game frame, where the still is taken, and its drawing) over a median play frame's.
+// drawing, it prints the frames under the panel (median), what the death frame costs in all
+// (its game frame, where the still is taken, and its drawing) over a median play frame's, and
+// the game frame's part of that (the still) over a median play frame's game frame.
 //   trapline_draw_bench [--frames N] [--only SCENE]
 #include <SDL.h>
 
@@ -64,8 +65,8 @@ int main(int argc, char** argv) {
     }
     engine::Log::SetTerminal(false);
     game::RegisterGameTypes();
-    std::printf("%-11s %10s %10s %10s %10s %10s %10s\n", "scene", "size", "median ms", "p95 ms", "max ms", "panel ms",
-                "death +ms");
+    std::printf("%-11s %10s %10s %10s %10s %10s %10s %10s\n", "scene", "size", "median ms", "p95 ms", "max ms",
+                "panel ms", "death +ms", "still +ms");
     for (const Scene& sc : kScenes) {
         if (!only.empty() && only != sc.name) continue;
         std::optional<engine::Replay> replay;
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
             fs::path data = fs::temp_directory_path() / ("trapline-draw-bench-" + std::to_string(::getpid()));
             fs::remove_all(data);
             std::vector<double> ms, panel, play, death;  // drawing; drawing under the panel; whole frames
+            std::vector<double> playGame, deathGame;  // the game frames alone
             {
                 engine::EngineConfig cfg;
                 cfg.dataDir = data;
@@ -115,13 +117,16 @@ int main(int argc, char** argv) {
                         auto t2 = Clock::now();
                         const double draw = std::chrono::duration<double, std::milli>(t2 - t1).count();
                         const double whole = std::chrono::duration<double, std::milli>(t2 - t0).count();
-                        if (took)
+                        const double game = std::chrono::duration<double, std::milli>(t1 - t0).count();
+                        if (took) {
                             death.push_back(whole);
-                        else if (e.stillHeld())
+                            deathGame.push_back(game);
+                        } else if (e.stillHeld()) {
                             panel.push_back(draw);
-                        else {
+                        } else {
                             ms.push_back(draw);
                             play.push_back(whole);
+                            playGame.push_back(game);
                         }
                     }
                     still.Detach();
@@ -139,9 +144,10 @@ int main(int argc, char** argv) {
             else
                 std::printf(" %10.2f", Quantile(panel, 0.5));
             if (death.empty())
-                std::printf(" %10s\n", "-");
+                std::printf(" %10s %10s\n", "-", "-");
             else
-                std::printf(" %10.2f\n", Quantile(death, 1.0) - Quantile(play, 0.5));
+                std::printf(" %10.2f %10.2f\n", Quantile(death, 1.0) - Quantile(play, 0.5),
+                            Quantile(deathGame, 1.0) - Quantile(playGame, 0.5));
         }
     }
     return 0;

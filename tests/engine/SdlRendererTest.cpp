@@ -375,4 +375,93 @@ TEST_F(SdlRendererTest, FramesUnderAHeldStillDoNotDrawTheWorldAgain) {
     EXPECT_EQ(At(70, 50), kRed);
 }
 
+// Under a held still the UI that stays the same is kept with the still in one picture: a frame
+// puts that up and draws only the elements that changed (a pulsing countdown), neither the still
+// nor the panel's unchanged parts, and looks exactly as the frame drawn in full (the touch
+// controls under the panel's shade included). An element that changes and reaches under one drawn
+// after it makes that one be drawn over it again.
+TEST_F(SdlRendererTest, FramesUnderAHeldStillDrawOnlyTheUiThatChanged) {
+    Target(200, 100);
+    Load(std::string("[") + kCamera + R"(,
+      {"name": "Block", "components": [{"type": "SpriteRenderer", "sprite": "sprites/red"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Shade", "components": [{"type": "UIRect", "stretch": true}, {"type": "Image", "color": "#00ff0080"}]},
+        {"name": "Badge", "components": [{"type": "UIRect", "anchor": [0, 1], "offset": [60, -60], "size": [100, 100]},
+                                         {"type": "Image", "sprite": "sprites/blue"}]},
+        {"name": "Pulse", "components": [{"type": "UIRect", "size": [50, 50]}, {"type": "Image", "color": "#ffffff"}]},
+        {"name": "Late", "components": [{"type": "UIRect", "offset": [200, 0], "size": [100, 100]},
+                                        {"type": "Image", "sprite": "sprites/blue"}]}]},
+      {"name": "Kit", "components": [{"type": "TouchControls", "buttonNames": ["JumpButton"], "jumpButtonName": "JumpButton"}]}
+    ])");
+    engine::StillFrame still(sdl_);
+    still.Attach(*renderer_, E());
+    Draw();
+    E().HoldStill(0.5f);
+    ASSERT_TRUE(still.taken());
+    engine::UIRect* pulse = Obj("Canvas/Pulse")->GetComponent<engine::UIRect>();
+    ASSERT_NE(pulse, nullptr);
+    // What the frame looks like drawn in full, by a renderer that composes nothing.
+    engine::Renderer plain(sdl_);
+    plain.cover = &still;
+    plain.composeUnderCover = false;
+    auto pixels = [&] {
+        std::vector<Rgb> all;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) all.push_back(At(x, y));
+        return all;
+    };
+    auto expectSameAsPlain = [&](const char* when) {
+        Draw();
+        const std::vector<Rgb> composed = pixels();
+        plain.Draw(E());
+        SDL_RenderPresent(sdl_);
+        const std::vector<Rgb> full = pixels();
+        int worst = 0;
+        for (size_t i = 0; i < full.size(); ++i)
+            worst = std::max({worst, std::abs(full[i].r - composed[i].r), std::abs(full[i].g - composed[i].g),
+                              std::abs(full[i].b - composed[i].b)});
+        EXPECT_LE(worst, 2) << when;  // the still's dim and the shade may be laid as one fill
+    };
+
+    for (int i = 0; i < 2; ++i) {  // the panel's first frames settle what changes
+        pulse->size = {60.f + 10 * static_cast<float>(i), 60.f + 10 * static_cast<float>(i)};
+        Draw();
+    }
+    for (int i = 0; i < 4; ++i) {
+        pulse->size = {90.f + 10 * static_cast<float>(i), 90.f + 10 * static_cast<float>(i)};
+        const long covers = renderer_->coverDraws(), ui = renderer_->uiDraws();
+        Draw();
+        EXPECT_EQ(renderer_->coverDraws(), covers) << "frame " << i << " drew the still again";
+        EXPECT_EQ(renderer_->uiDraws(), ui + 1) << "frame " << i << " drew more than the element that changed";
+    }
+    EXPECT_EQ(At(100, 50), (Rgb{255, 255, 255}));
+    EXPECT_EQ(At(5, 5), kBlue);
+    EXPECT_EQ(At(137, 50), kBlue);
+    const Rgb shaded = At(100, 90);  // the dimmed black world under the half green shade
+    EXPECT_EQ(shaded.r, 0);
+    EXPECT_NEAR(shaded.g, 128, 2);
+    expectSameAsPlain("a small pulse");
+
+    // Grown under the element drawn after it: that one is drawn over it again.
+    pulse->size = {400, 400};
+    Draw();
+    EXPECT_EQ(At(137, 50), kBlue);
+    EXPECT_EQ(At(120, 50), (Rgb{255, 255, 255}));
+    expectSameAsPlain("a pulse under a later element");
+    pulse->size = {10, 10};
+    Draw();
+    EXPECT_EQ(At(120, 50).r, 0) << "the shrunk pulse left nothing behind";
+    EXPECT_NEAR(At(96, 46).r, 64, 3) << "the block in the still, dimmed and shaded";
+    expectSameAsPlain("the pulse shrunk again");
+
+    // A new still is composed afresh.
+    E().ReleaseStill();
+    Obj("Block")->SetActive(false);
+    Draw();
+    E().HoldStill(0.5f);
+    Draw();
+    EXPECT_EQ(At(96, 46).r, 0) << "the block is gone from the new still";
+    expectSameAsPlain("a new still");
+}
+
 }  // namespace

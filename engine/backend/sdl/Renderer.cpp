@@ -92,7 +92,49 @@ struct WorldItem {
     float rotOffset;
 };
 
+// Boxes on the screen (SDL's pixels). An empty box stands for nothing drawn.
+bool Empty(const SDL_FRect& b) { return b.w <= 0 || b.h <= 0; }
+void Grow(SDL_FRect& into, const SDL_FRect& b) {
+    if (Empty(b)) return;
+    if (Empty(into)) {
+        into = b;
+        return;
+    }
+    const float x0 = std::min(into.x, b.x), y0 = std::min(into.y, b.y);
+    const float x1 = std::max(into.x + into.w, b.x + b.w), y1 = std::max(into.y + into.h, b.y + b.h);
+    into = {x0, y0, x1 - x0, y1 - y0};
+}
+bool Overlap(const SDL_FRect& a, const SDL_FRect& b) {
+    return !Empty(a) && !Empty(b) && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
 }  // namespace
+
+// One touch-control kit, or one UI object's own drawing (its children are pieces of their own),
+// as the record pass saw it over a cover: the sum of what it draws and the box it draws in (a
+// pixel wider all round than any picture, so rounding never reaches past it).
+struct Renderer::Piece {
+    uint64_t hash = 0;
+    SDL_FRect box{};
+    int draws = 0;
+    bool fillsScreen = false;  // its one drawing is a plain fill of the whole screen
+    Color fill{};
+};
+
+// The cover with the pieces that stayed the same, composed into one picture of the screen's size.
+struct Renderer::Composite {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    int failedW = 0, failedH = 0;  // the size no texture could be made at
+    uint64_t cover = 0;        // the cover's stamp it holds; 0: nothing yet
+    std::vector<Piece> held;   // every piece of the frame it was drawn for
+    std::vector<char> in;      // which of those it holds
+    std::vector<Piece> now, last;  // this frame's pieces and the last frame's
+    uint64_t lastCover = 0;        // the cover the last frame was drawn over
+    ~Composite() {
+        if (tex) SDL_DestroyTexture(tex);
+    }
+};
 
 // A frame is gone through twice: first only to sum up what it would draw (every SDL call below
 // goes through `record`), then, when that differs from the last frame drawn, to draw it.
@@ -113,7 +155,64 @@ struct Renderer::Frame {
     // A half-turned camera: every world picture lands point-mirrored about the target's middle,
     // drawn so directly (with both flips), so no turned copy of the whole screen is needed.
     bool mirror = false;
-    uint64_t hash = 1469598103934665603ull;
+    static constexpr uint64_t kSeed = 1469598103934665603ull;
+    uint64_t hash = kSeed;
+    // Over a cover: the record pass notes each piece here; the draw pass draws only the pieces
+    // marked in drawOnly (all when it is null).
+    std::vector<Piece>* pieces = nullptr;
+    const std::vector<char>* drawOnly = nullptr;
+    const SDL_FRect* within = nullptr;  // and of those only the ones reaching into this box
+    size_t pieceAt = 0;
+    Piece* open = nullptr;  // the piece being recorded
+
+    void RunUi();
+    bool Covered(uint64_t stamp, float dim);
+    // The whole pixels a box reaches into, within the target.
+    SDL_Rect PixelsOf(const SDL_FRect& b) const {
+        const int x0 = std::max(0, static_cast<int>(std::floor(b.x)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(b.y)));
+        const int x1 = std::min(view.w, static_cast<int>(std::ceil(b.x + b.w)));
+        const int y1 = std::min(view.h, static_cast<int>(std::ceil(b.y + b.h)));
+        return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    void DimFill(Color c, float a);
+    template <class F>
+    void DrawPiece(F&& body) {
+        const size_t i = pieceAt++;
+        if (record) {
+            if (!pieces) {
+                body();
+                return;
+            }
+            const uint64_t outer = hash;
+            hash = kSeed;
+            Piece p;
+            open = &p;
+            body();
+            open = nullptr;
+            p.hash = hash;
+            p.fillsScreen = p.fillsScreen && p.draws == 1;
+            hash = outer;
+            MixAll(p.hash);
+            pieces->push_back(p);
+            return;
+        }
+        if (drawOnly && (i >= drawOnly->size() || !(*drawOnly)[i])) return;
+        if (within && (i >= R.comp_->now.size() || !Overlap(R.comp_->now[i].box, *within))) return;
+        ++R.uiDraws_;
+        body();
+    }
+    // Notes a drawing of the piece being recorded.
+    void Note(SDL_FRect d, bool plainFill = false, Color c = {}) {
+        if (!open) return;
+        if (++open->draws == 1) {
+            open->fillsScreen = plainFill && d.x <= 0 && d.y <= 0 && d.x + d.w >= static_cast<float>(view.w) &&
+                                d.y + d.h >= static_cast<float>(view.h);
+            open->fill = c;
+        }
+        if (Empty(d)) return;
+        Grow(open->box, {std::floor(d.x) - 1, std::floor(d.y) - 1, std::ceil(d.w) + 3, std::ceil(d.h) + 3});
+    }
 
     void StaticPass(StaticLayers& st, const std::vector<WorldItem>& items, size_t count);
     SDL_Texture* PaintChunk(StaticLayers& st, const std::vector<WorldItem>& items, size_t count, float x0);
@@ -154,6 +253,7 @@ struct Renderer::Frame {
             MixAll('c', t);
             if (src) MixAll(src->x, src->y, src->w, src->h);
             MixRect(d);
+            Note(d);
             return;
         }
         if (mirror) {
@@ -166,6 +266,7 @@ struct Renderer::Frame {
     void CopyEx(SDL_Texture* t, const SDL_Rect& d, SDL_RendererFlip flip) {
         if (record) {
             MixAll('e', t, d.x, d.y, d.w, d.h, flip);
+            Note({static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.w), static_cast<float>(d.h)});
             return;
         }
         if (mirror) {
@@ -179,6 +280,11 @@ struct Renderer::Frame {
         if (record) {
             MixAll('x', t, angle, centre.x, centre.y, flip);
             MixRect(d);
+            // Turned about its centre: within the circle through its farthest corner.
+            const float cx = d.x + centre.x, cy = d.y + centre.y;
+            const float rx = std::max(centre.x, d.w - centre.x), ry = std::max(centre.y, d.h - centre.y);
+            const float reach = std::hypot(rx, ry);
+            Note({cx - reach, cy - reach, 2 * reach, 2 * reach});
             return;
         }
         if (mirror) {
@@ -194,6 +300,16 @@ struct Renderer::Frame {
             Mix("g", 1);
             for (const SDL_Vertex& x : v) MixAll(x.position.x, x.position.y, x.color.r, x.color.g, x.color.b, x.color.a);
             Mix(idx.data(), idx.size() * sizeof(int));
+            if (open && !v.empty()) {
+                float x0 = v[0].position.x, y0 = v[0].position.y, x1 = x0, y1 = y0;
+                for (const SDL_Vertex& x : v) {
+                    x0 = std::min(x0, x.position.x);
+                    y0 = std::min(y0, x.position.y);
+                    x1 = std::max(x1, x.position.x);
+                    y1 = std::max(y1, x.position.y);
+                }
+                Note({x0, y0, x1 - x0, y1 - y0});
+            }
             return;
         }
         if (mirror) {
@@ -211,6 +327,11 @@ struct Renderer::Frame {
             MixAll('t', size, align, outline, x, y, w, h);
             MixColour(c);
             Mix(text.data(), text.size());
+            if (open) {
+                float b[4];
+                R.text().Box(text, size, c, align, outline, x, y, w, h, b);
+                Note({b[0], b[1], b[2], b[3]});
+            }
             return;
         }
         R.text().Draw(text, size, c, align, outline, x, y, w, h);
@@ -257,6 +378,7 @@ struct Renderer::Frame {
             Mix("f", 1);
             MixRect(rc);
             MixColour(c);
+            Note(rc, true, c);
             return;
         }
         SDL_Color s = ToSdl(c);
@@ -270,6 +392,7 @@ struct Renderer::Frame {
             Mix("o", 1);
             MixRect(rc);
             MixColour(c);
+            Note({rc.x - 1, rc.y - 1, rc.w + 2, rc.h + 2});
             return;
         }
         SDL_Color s = ToSdl(c);
@@ -530,18 +653,21 @@ struct Renderer::Frame {
         if (o->destroyed() || !o->activeSelf()) return;
         SDL_FRect d = parent;
         if (auto* rt = o->GetComponent<UIRect>(); rt && rt->enabled()) d = ScreenToSdl(rt->ScreenRect(view.w, view.h));
-        auto* button = o->GetComponent<Button>();
-        bool pressed = button && button->enabled() && button->pressed;
-        if (auto* img = o->GetComponent<Image>(); img && img->enabled())
-            DrawImage(*img, d, pressed);
-        else if (button && button->enabled())
-            DrawPlainButton(d, pressed, button->interactable);
-        if (auto* tx = o->GetComponent<Text>(); tx && tx->enabled() && !tx->text.empty()) {
-            float size = tx->fontSize * uiScale * std::fabs(tx->transform().lossyScale().y);
-            SDL_FRect td = d;
-            if (pressed) td.y += std::round(2 * uiScale);
-            DrawText(tx->text, size, tx->color, TextRenderer::AlignFromName(tx->align), tx->outline, td.x, td.y, td.w, td.h);
-        }
+        DrawPiece([&] {
+            auto* button = o->GetComponent<Button>();
+            bool pressed = button && button->enabled() && button->pressed;
+            if (auto* img = o->GetComponent<Image>(); img && img->enabled())
+                DrawImage(*img, d, pressed);
+            else if (button && button->enabled())
+                DrawPlainButton(d, pressed, button->interactable);
+            if (auto* tx = o->GetComponent<Text>(); tx && tx->enabled() && !tx->text.empty()) {
+                float size = tx->fontSize * uiScale * std::fabs(tx->transform().lossyScale().y);
+                SDL_FRect td = d;
+                if (pressed) td.y += std::round(2 * uiScale);
+                DrawText(tx->text, size, tx->color, TextRenderer::AlignFromName(tx->align), tx->outline, td.x, td.y,
+                         td.w, td.h);
+            }
+        });
         auto kids = o->children();
         for (GameObject* k : kids) DrawUi(k, d);
     }
@@ -556,47 +682,56 @@ struct Renderer::Frame {
         float R0 = kit.joystickRadius * s;
         Vec2 knob = c + Vec2{kit.knobAxis().x, -kit.knobAxis().y} * R0;
         float baseHalf = R0 * 1.15f, knobHalf = R0 * 0.5f;
-        if (SDL_Texture* base = R.Texture(SpriteRef{kStickBase})) {
-            SetMod(base, {1, 1, 1, o});
-            CopyF(base, nullptr, {c.x - baseHalf, c.y - baseHalf, 2 * baseHalf, 2 * baseHalf});
-        } else {
-            FillCircle(c.x, c.y, baseHalf, {1, 1, 1, 0.18f * o});
-            Ring(c.x, c.y, baseHalf - 3 * s, baseHalf, {1, 1, 1, 0.45f * o});
-        }
-        if (SDL_Texture* kt = R.Texture(SpriteRef{kStickKnob})) {
-            SetMod(kt, {1, 1, 1, (kit.stickHeld() ? 1.f : 0.85f) * o});
-            CopyF(kt, nullptr, {knob.x - knobHalf, knob.y - knobHalf, 2 * knobHalf, 2 * knobHalf});
-        } else {
-            FillCircle(knob.x, knob.y, knobHalf, {1, 1, 1, (kit.stickHeld() ? 0.65f : 0.45f) * o});
-        }
+        // The stick and each button are pieces of their own, so each has a small box.
+        DrawPiece([&] {
+            if (SDL_Texture* base = R.Texture(SpriteRef{kStickBase})) {
+                SetMod(base, {1, 1, 1, o});
+                CopyF(base, nullptr, {c.x - baseHalf, c.y - baseHalf, 2 * baseHalf, 2 * baseHalf});
+            } else {
+                FillCircle(c.x, c.y, baseHalf, {1, 1, 1, 0.18f * o});
+                Ring(c.x, c.y, baseHalf - 3 * s, baseHalf, {1, 1, 1, 0.45f * o});
+            }
+            if (SDL_Texture* kt = R.Texture(SpriteRef{kStickKnob})) {
+                SetMod(kt, {1, 1, 1, (kit.stickHeld() ? 1.f : 0.85f) * o});
+                CopyF(kt, nullptr, {knob.x - knobHalf, knob.y - knobHalf, 2 * knobHalf, 2 * knobHalf});
+            } else {
+                FillCircle(knob.x, knob.y, knobHalf, {1, 1, 1, (kit.stickHeld() ? 0.65f : 0.45f) * o});
+            }
+        });
         for (size_t i = 0; i < kit.buttonNames.size(); ++i) {
-            Vec2 b = toSdl(kit.ButtonCentre(i));
-            float rad = kit.buttonRadius * s;
-            bool held = kit.ButtonHeld(i);
-            SDL_Texture* tex = nullptr;
-            if (kit.buttonNames[i] == kit.jumpButtonName) {
-                tex = R.Texture(SpriteRef{held ? kJumpDown : kJumpUp});
-                if (!tex && held) tex = R.Texture(SpriteRef{kJumpUp});
-            }
-            if (tex) {
-                SetMod(tex, {1, 1, 1, o});
-                CopyF(tex, nullptr, {b.x - rad, b.y - rad, 2 * rad, 2 * rad});
-                continue;
-            }
-            FillCircle(b.x, b.y, held ? rad * 0.94f : rad, {1, 1, 1, (held ? 0.45f : 0.22f) * o});
-            Ring(b.x, b.y, rad - 3 * s, rad, {1, 1, 1, 0.5f * o});
-            std::string label = kit.buttonNames[i];
-            if (label.size() > 6 && label.ends_with("Button")) label.resize(label.size() - 6);
-            DrawText(label, 22 * s, {1, 1, 1, 0.9f}, TextRenderer::Align::Center, true, b.x - rad, b.y - rad, 2 * rad,
-                 2 * rad);
+            DrawPiece([&] {
+                Vec2 b = toSdl(kit.ButtonCentre(i));
+                float rad = kit.buttonRadius * s;
+                bool held = kit.ButtonHeld(i);
+                SDL_Texture* tex = nullptr;
+                if (kit.buttonNames[i] == kit.jumpButtonName) {
+                    tex = R.Texture(SpriteRef{held ? kJumpDown : kJumpUp});
+                    if (!tex && held) tex = R.Texture(SpriteRef{kJumpUp});
+                }
+                if (tex) {
+                    SetMod(tex, {1, 1, 1, o});
+                    CopyF(tex, nullptr, {b.x - rad, b.y - rad, 2 * rad, 2 * rad});
+                    return;
+                }
+                FillCircle(b.x, b.y, held ? rad * 0.94f : rad, {1, 1, 1, (held ? 0.45f : 0.22f) * o});
+                Ring(b.x, b.y, rad - 3 * s, rad, {1, 1, 1, 0.5f * o});
+                std::string label = kit.buttonNames[i];
+                if (label.size() > 6 && label.ends_with("Button")) label.resize(label.size() - 6);
+                DrawText(label, 22 * s, {1, 1, 1, 0.9f}, TextRenderer::Align::Center, true, b.x - rad, b.y - rad, 2 * rad,
+                     2 * rad);
+            });
         }
     }
 };
 
 Renderer::Renderer(SDL_Renderer* r)
-    : r_(r), text_(std::make_unique<TextRenderer>(r)), static_(std::make_unique<StaticLayers>()) {}
+    : r_(r),
+      text_(std::make_unique<TextRenderer>(r)),
+      static_(std::make_unique<StaticLayers>()),
+      comp_(std::make_unique<Composite>()) {}
 
 Renderer::~Renderer() {
+    comp_.reset();
     static_.reset();
     text_.reset();
     if (turnTarget_) SDL_DestroyTexture(turnTarget_);
@@ -924,26 +1059,177 @@ SDL_Texture* Renderer::TurnTarget(int w, int h) {
     return turnTarget_;
 }
 
+bool Renderer::ComposeTarget(int w, int h) {
+    Composite& c = *comp_;
+    if (c.tex && c.w == w && c.h == h) return true;
+    if (!c.tex && c.failedW == w && c.failedH == h) return false;  // no render targets here
+    if (c.tex) SDL_DestroyTexture(c.tex);
+    // The screen's own format, so putting the picture up is a plain copy.
+    SDL_Window* window = SDL_RenderGetWindow(r_);
+    Uint32 format = window ? SDL_GetWindowPixelFormat(window) : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+    if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format)) format = SDL_PIXELFORMAT_RGB888;
+    c.tex = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!c.tex) c.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    c.w = c.tex ? w : 0;
+    c.h = c.tex ? h : 0;
+    c.cover = 0;  // holds nothing yet
+    c.failedW = c.tex ? 0 : w;
+    c.failedH = c.tex ? 0 : h;
+    if (c.tex) SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_NONE);
+    return c.tex != nullptr;
+}
+
 bool Renderer::Draw(Engine& e) { return Render(e, true); }
 bool Renderer::DrawIfChanged(Engine& e) { return Render(e, false); }
 
 void Renderer::Frame::RunAll(size_t staticCount, StaticLayers& st) {
     // A cover (the held still) stands in for the world, which is then not drawn at all.
     const uint64_t coverStamp = !R.worldOnly && R.cover ? R.cover->Stamp() : 0;
-    if (coverStamp != 0) {
-        if (record)
-            MixAll('S', coverStamp);
-        else
-            R.cover->Draw();
-    } else {
+    if (coverStamp == 0) {
         RunWorld(staticCount, st);
+        if (!R.worldOnly) RunUi();
+        return;
     }
-    if (R.worldOnly) return;
+    const float dim = Clamp01(R.cover->Dim());
+    if (record) {
+        MixAll('S', coverStamp, dim);
+        if (R.composeUnderCover) {
+            R.comp_->now.clear();
+            pieces = &R.comp_->now;
+        }
+        RunUi();
+        pieces = nullptr;
+        return;
+    }
+    if (R.composeUnderCover && Covered(coverStamp, dim)) return;
+    R.cover->Draw();
+    ++R.coverDraws_;
+    DimFill({0, 0, 0, 1}, dim);
+    RunUi();
+}
+
+void Renderer::Frame::RunUi() {
+    pieceAt = 0;
     for (TouchControls* kit : e.FindObjectsOfType<TouchControls>())
         if (kit->enabled()) DrawKit(*kit);
 
     SDL_FRect screen{0, 0, static_cast<float>(view.w), static_cast<float>(view.h)};
     for (Canvas* cv : canvases) DrawUi(cv->gameObject(), screen);
+}
+
+void Renderer::Frame::DimFill(Color c, float a) {
+    if (a <= 0) return;
+    SDL_Color s = ToSdl({c.r, c.g, c.b, a});
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
+    SDL_RenderFillRect(r, nullptr);
+}
+
+// The frame over a cover, through the composed picture: the pieces that look as they did the
+// frame before (all of them on the cover's first frame) are held in it, unless an element drawn
+// earlier that did change reaches under them; the picture is drawn again only where what it holds
+// changed. Then the screen gets the picture and the other pieces over it, in their order. False
+// when no picture can be made here (the caller draws the frame plainly).
+bool Renderer::Frame::Covered(uint64_t stamp, float dim) {
+    Composite& c = *R.comp_;
+    const std::vector<Piece>& now = c.now;
+    const size_t n = now.size();
+    const bool history = c.lastCover == stamp && c.last.size() == n;
+    std::vector<char> keep(n, 0);
+    std::vector<SDL_FRect> changed;
+    for (size_t i = 0; i < n; ++i) {
+        bool same = !history || now[i].hash == c.last[i].hash;
+        for (const SDL_FRect& b : changed)
+            if (same && Overlap(b, now[i].box)) same = false;
+        keep[i] = same;
+        if (!same) changed.push_back(now[i].box);
+    }
+
+    if (!R.ComposeTarget(view.w, view.h)) return false;
+    const bool whole = R.coverStale_ || c.cover != stamp || c.held.size() != n;
+    SDL_FRect dirty{};
+    if (!whole)
+        for (size_t i = 0; i < n; ++i)
+            if (keep[i] != c.in[i] || (keep[i] && now[i].hash != c.held[i].hash)) {
+                if (c.in[i]) Grow(dirty, c.held[i].box);
+                if (keep[i]) Grow(dirty, now[i].box);
+            }
+
+    if (whole || !Empty(dirty)) {
+        SDL_Texture* screen = SDL_GetRenderTarget(r);
+        if (SDL_SetRenderTarget(r, c.tex) != 0) {
+            c.cover = 0;
+            return false;
+        }
+        // The cover's dim and the plain fills of the whole screen over it are laid as one fill: a
+        // blend of every pixel of the screen costs the software renderer more than the rest of the
+        // frame together. Pieces drawn before such a fill (the touch controls under a panel's
+        // shade) are drawn exactly, fill by fill, in their own boxes only.
+        const size_t none = n;
+        size_t lastFill = none;
+        for (size_t i = 0; i < n; ++i) {
+            if (now[i].draws == 0) continue;
+            if (!keep[i]) break;
+            if (now[i].fillsScreen) lastFill = i;
+        }
+        Color premultiplied{0, 0, 0, 0};
+        float alpha = dim;
+        std::vector<char> exact(n, 0), rest = keep;
+        if (lastFill != none)
+            for (size_t i = 0; i <= lastFill; ++i) {
+                exact[i] = keep[i];
+                rest[i] = 0;
+                if (!now[i].fillsScreen || now[i].draws == 0) continue;
+                const Color f = now[i].fill;
+                const float a = Clamp01(f.a);
+                premultiplied = {premultiplied.r * (1 - a) + f.r * a, premultiplied.g * (1 - a) + f.g * a,
+                                 premultiplied.b * (1 - a) + f.b * a, 0};
+                alpha = 1 - (1 - alpha) * (1 - a);
+            }
+        const SDL_Rect area = whole ? SDL_Rect{0, 0, view.w, view.h} : PixelsOf(dirty);
+        SDL_RenderSetClipRect(r, &area);
+        R.cover->Draw();
+        ++R.coverDraws_;
+        if (alpha > 0)
+            DimFill({premultiplied.r / alpha, premultiplied.g / alpha, premultiplied.b / alpha, 1}, alpha);
+        if (lastFill != none)
+            for (size_t u = 0; u < lastFill; ++u) {
+                if (!exact[u] || now[u].fillsScreen || Empty(now[u].box)) continue;
+                SDL_Rect box = PixelsOf(now[u].box), part{};
+                if (!SDL_IntersectRect(&box, &area, &part)) continue;
+                SDL_RenderSetClipRect(r, &part);
+                const SDL_FRect partBox{static_cast<float>(part.x), static_cast<float>(part.y),
+                                        static_cast<float>(part.w), static_cast<float>(part.h)};
+                R.cover->Draw();
+                ++R.coverDraws_;
+                DimFill({0, 0, 0, 1}, dim);
+                drawOnly = &exact;
+                within = &partBox;
+                RunUi();
+            }
+        SDL_RenderSetClipRect(r, &area);
+        drawOnly = &rest;
+        within = whole ? nullptr : &dirty;
+        RunUi();
+        drawOnly = nullptr;
+        within = nullptr;
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_SetRenderTarget(r, screen);
+        c.cover = stamp;
+        c.held = now;
+        c.in = keep;
+    }
+    R.coverStale_ = false;
+
+    SDL_SetTextureColorMod(c.tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(c.tex, 255);
+    SDL_RenderCopy(r, c.tex, nullptr, nullptr);
+    std::vector<char> rest(n, 0);
+    for (size_t i = 0; i < n; ++i) rest[i] = !keep[i];
+    drawOnly = &rest;
+    RunUi();
+    drawOnly = nullptr;
+    return true;
 }
 
 void Renderer::Frame::RunWorld(size_t staticCount, StaticLayers& st) {
@@ -1053,6 +1339,12 @@ bool Renderer::Render(Engine& e, bool force) {
     Frame f{*this, e, r_, {}, PhysicsAlpha(e), 1, {}, {}};
     SDL_GetRendererOutputSize(r_, &f.view.w, &f.view.h);
     if (f.view.w <= 0 || f.view.h <= 0) return false;
+    // With a cover to show, its textures are made on an ordinary frame, not on the one that
+    // takes its picture (a screen-sized texture costs milliseconds to make).
+    if (cover && !worldOnly && cover->Stamp() == 0) {
+        cover->Prepare(f.view.w, f.view.h);
+        if (composeUnderCover) ComposeTarget(f.view.w, f.view.h);
+    }
     f.uiScale = Canvas::Scale(f.view.w, f.view.h);
 
     // The main camera: the one named so, else the first; without one, 5 units above and below
@@ -1086,9 +1378,21 @@ bool Renderer::Render(Engine& e, bool force) {
     bool same = hasLastFrame_ && f.hash == lastFrame_;
     lastFrame_ = f.hash;
     hasLastFrame_ = true;
-    if (same && !force) return false;
+    // The pieces over a cover are compared with the next frame's.
+    const uint64_t coverStamp = !worldOnly && cover && composeUnderCover ? cover->Stamp() : 0;
+    auto keepPieces = [&] {
+        comp_->last.swap(comp_->now);
+        comp_->now.clear();
+        comp_->lastCover = coverStamp;
+        if (coverStamp == 0) comp_->last.clear();
+    };
+    if (same && !force) {
+        keepPieces();
+        return false;
+    }
 
     f.RunAll(staticCount, *static_);
+    keepPieces();
     text_->EndFrame();
     return true;
 }

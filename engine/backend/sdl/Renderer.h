@@ -39,17 +39,37 @@ public:
     // called): returns false, having drawn nothing, when it would look the same.
     bool DrawIfChanged(Engine& e);
     // The target lost what was drawn (a window shown again or resized): the next frame draws.
-    void Invalidate() { hasLastFrame_ = false; }
+    void Invalidate() {
+        hasLastFrame_ = false;
+        coverStale_ = true;
+    }
 
     // A picture that stands in for the world (the held still behind a panel). While its Stamp()
     // is not 0 the world is neither drawn nor looked at: Draw() fills the whole target with the
-    // picture instead, before the touch controls and the UI. A new picture has a new stamp.
+    // picture instead, darkened by Dim() (0 clear .. 1 black), before the touch controls and the
+    // UI. A new picture has a new stamp.
+    // Over a cover, the cover and the touch controls and UI elements that look as they did the
+    // frame before are composed into one picture, kept while they stay so: a frame puts that up
+    // with one copy and draws only what changed over it (a countdown, a pressed button).
     struct WorldCover {
         virtual ~WorldCover() = default;
         virtual uint64_t Stamp() const = 0;
+        virtual float Dim() const { return 0; }
         virtual void Draw() = 0;
+        // Called as frames without a picture are drawn at a target of w x h pixels: makes what a
+        // picture of that size needs ahead of it, so the frame that takes one does not wait on it.
+        virtual void Prepare(int w, int h) {
+            (void)w;
+            (void)h;
+        }
     };
     WorldCover* cover = nullptr;
+    // Off: every frame over a cover draws the cover and all of the UI again (to compare with).
+    bool composeUnderCover = true;
+    // How many times the cover was drawn, into any target, and how many UI elements (and touch
+    // control kits) were drawn: tests count redraws with them.
+    long coverDraws() const { return coverDraws_; }
+    long uiDraws() const { return uiDraws_; }
     // With worldOnly, Draw draws the world (never a cover) and stops there.
     bool worldOnly = false;
     // How many times the world was drawn, into any target (tests count redraws with it).
@@ -76,10 +96,14 @@ public:
 private:
     struct Frame;
     struct StaticLayers;
+    struct Piece;
+    struct Composite;
     void Prewarm(Engine& e);
     SDL_Texture* MakeTexture(const SpriteFrame& f);
     bool Render(Engine& e, bool force);
     size_t PrepareStatic(Frame& f);
+    // The composed picture's texture at w x h, made when missing or of another size.
+    bool ComposeTarget(int w, int h);
 
     SDL_Renderer* r_;
     std::unique_ptr<TextRenderer> text_;
@@ -90,6 +114,9 @@ private:
     uint64_t lastFrame_ = 0;
     bool hasLastFrame_ = false;
     long worldDraws_ = 0;
+    long coverDraws_ = 0, uiDraws_ = 0;
+    std::unique_ptr<Composite> comp_;
+    bool coverStale_ = true;  // the composed picture must be drawn whole again
     // The world's picture under a turned camera, made on first use and kept while its size holds.
     SDL_Texture* TurnTarget(int w, int h);
     SDL_Texture* turnTarget_ = nullptr;

@@ -11,23 +11,33 @@ StillFrame::~StillFrame() {
     if (tex_) SDL_DestroyTexture(tex_);
 }
 
+void StillFrame::Prepare(int w, int h) {
+    if (w <= 0 || h <= 0 || (tex_ && w == w_ && h == h_) || (w == failedW_ && h == failedH_)) return;
+    MakeTexture(w, h);
+}
+
+bool StillFrame::MakeTexture(int w, int h) {
+    if (tex_) SDL_DestroyTexture(tex_);
+    // The screen's own format, so putting the still on it is a plain copy.
+    SDL_Window* window = SDL_RenderGetWindow(r_);
+    Uint32 format = window ? SDL_GetWindowPixelFormat(window) : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+    if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format)) format = SDL_PIXELFORMAT_RGB888;
+    tex_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!tex_) tex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    w_ = tex_ ? w : 0;
+    h_ = tex_ ? h : 0;
+    stamp_ = 0;
+    failedW_ = tex_ ? 0 : w;  // not asked for ahead again at this size
+    failedH_ = tex_ ? 0 : h;
+    if (!tex_) return false;  // no render targets here: the panel shows over the live world only
+    SDL_SetTextureBlendMode(tex_, SDL_BLENDMODE_NONE);
+    return true;
+}
+
 void StillFrame::Take(Renderer& renderer, Engine& e) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(r_, &w, &h) != 0 || w <= 0 || h <= 0) return;
-    if (!tex_ || w != w_ || h != h_) {
-        if (tex_) SDL_DestroyTexture(tex_);
-        // The screen's own format, so putting the still on it is a plain copy.
-        SDL_Window* window = SDL_RenderGetWindow(r_);
-        Uint32 format = window ? SDL_GetWindowPixelFormat(window) : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
-        if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format)) format = SDL_PIXELFORMAT_RGB888;
-        tex_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_TARGET, w, h);
-        if (!tex_) tex_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        w_ = tex_ ? w : 0;
-        h_ = tex_ ? h : 0;
-        stamp_ = 0;
-        if (!tex_) return;  // no render targets here: the panel shows over the live world only
-        SDL_SetTextureBlendMode(tex_, SDL_BLENDMODE_NONE);
-    }
+    if ((!tex_ || w != w_ || h != h_) && !MakeTexture(w, h)) return;
     SDL_Texture* before = SDL_GetRenderTarget(r_);
     if (SDL_SetRenderTarget(r_, tex_) != 0) {
         stamp_ = 0;
@@ -37,17 +47,16 @@ void StillFrame::Take(Renderer& renderer, Engine& e) {
     renderer.worldOnly = true;
     renderer.Draw(e);
     renderer.worldOnly = worldOnly;
-    // The dim goes into the picture once, so each frame under the panel is one plain copy.
-    SDL_Rect all{0, 0, w, h};
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r_, 0, 0, 0, static_cast<Uint8>(std::lround(e.stillDim() * 255)));
-    SDL_RenderFillRect(r_, &all);
     SDL_SetRenderTarget(r_, before);
+    // The renderer lays the dim over the picture where it composes the frames under the panel.
+    dim_ = e.stillDim();
     static uint64_t takes = 0;
     stamp_ = ++takes;
     // The screen shows something else from now on.
     renderer.Invalidate();
 }
+
+float StillFrame::Dim() const { return dim_; }
 
 uint64_t StillFrame::Stamp() const {
     if (!engine_ || !engine_->stillHeld() || !taken()) return 0;

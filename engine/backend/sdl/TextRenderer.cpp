@@ -141,32 +141,71 @@ TextRenderer::Entry* TextRenderer::Render(std::string_view text, int px, bool cj
     return &cache_.emplace(std::move(key), e).first->second;
 }
 
-void TextRenderer::Draw(std::string_view text, float pixelSize, Color color, Align align, bool outline, float x,
-                        float y, float w, float h) {
-    if (text.empty() || color.a <= 0) return;
+TextRenderer::Entry* TextRenderer::Layout(std::string_view text, float pixelSize, Color color, Align align,
+                                          bool outline, float x, float y, float w, float h, float& left, float& top) {
+    if (text.empty() || color.a <= 0) return nullptr;
     int px = std::clamp(static_cast<int>(std::lround(pixelSize)), 1, 512);
     bool cjk = NeedsCjk(text);
     TTF_Font* font = Face(cjk);
-    if (!font) return;
+    if (!font) return nullptr;
     // Wrap only what does not fit, so a short label is never broken.
+    // The width is measured once while the text is in use: shaping a line is most of its cost.
     int wrap = 0;
     if (w >= 1) {
-        TTF_SetFontSize(font, px);
-        int tw = 0, th = 0;
-        std::string s(text);
-        if (TTF_SizeUTF8(font, s.c_str(), &tw, &th) == 0 && tw > w) wrap = static_cast<int>(w);
+        std::string key = std::to_string(px);
+        key += cjk ? 'c' : 'l';
+        key += '|';
+        key += text;
+        auto it = widths_.find(key);
+        if (it == widths_.end()) {
+            TTF_SetFontSize(font, px);
+            int tw = 0, th = 0;
+            std::string s(text);
+            if (TTF_SizeUTF8(font, s.c_str(), &tw, &th) != 0) tw = 0;
+            it = widths_.emplace(std::move(key), Width{tw, frame_}).first;
+        }
+        it->second.lastUsed = frame_;
+        if (it->second.px > w) wrap = static_cast<int>(w);
     }
     Entry* e = Render(text, px, cjk, outline, wrap, align);
-    if (!e || !e->fill) return;
-    float left = align == Align::Left ? x : align == Align::Right ? x + w - static_cast<float>(e->w)
-                                                                  : x + (w - static_cast<float>(e->w)) / 2;
-    float top = y + (h - static_cast<float>(e->h)) / 2;
+    if (!e || !e->fill) return nullptr;
+    left = std::round(align == Align::Left    ? x
+                      : align == Align::Right ? x + w - static_cast<float>(e->w)
+                                              : x + (w - static_cast<float>(e->w)) / 2);
+    top = std::round(y + (h - static_cast<float>(e->h)) / 2);
+    return e;
+}
+
+void TextRenderer::Box(std::string_view text, float pixelSize, Color color, Align align, bool outline, float x,
+                       float y, float w, float h, float box[4]) {
+    float left = 0, top = 0;
+    box[0] = box[1] = box[2] = box[3] = 0;
+    Entry* e = Layout(text, pixelSize, color, align, outline, x, y, w, h, left, top);
+    if (!e) return;
+    const float rim = e->outline ? static_cast<float>(e->outlinePx) : 0;
+    box[0] = left - rim;
+    box[1] = top - rim;
+    box[2] = static_cast<float>(e->w) + 2 * rim;
+    box[3] = static_cast<float>(e->h) + 2 * rim;
+    if (e->outline) {
+        int ow = 0, oh = 0;
+        SDL_QueryTexture(e->outline, nullptr, nullptr, &ow, &oh);
+        box[2] = std::max(box[2], static_cast<float>(ow));
+        box[3] = std::max(box[3], static_cast<float>(oh));
+    }
+}
+
+void TextRenderer::Draw(std::string_view text, float pixelSize, Color color, Align align, bool outline, float x,
+                        float y, float w, float h) {
+    float left = 0, top = 0;
+    Entry* e = Layout(text, pixelSize, color, align, outline, x, y, w, h, left, top);
+    if (!e) return;
     auto a = static_cast<Uint8>(std::lround(Clamp01(color.a) * 255));
     if (e->outline) {
         SDL_SetTextureAlphaMod(e->outline, a);
         int ow = 0, oh = 0;
         SDL_QueryTexture(e->outline, nullptr, nullptr, &ow, &oh);
-        SDL_FRect d{std::round(left) - static_cast<float>(e->outlinePx), std::round(top) - static_cast<float>(e->outlinePx),
+        SDL_FRect d{left - static_cast<float>(e->outlinePx), top - static_cast<float>(e->outlinePx),
                     static_cast<float>(ow), static_cast<float>(oh)};
         SDL_RenderCopyF(r_, e->outline, nullptr, &d);
     }
@@ -174,7 +213,7 @@ void TextRenderer::Draw(std::string_view text, float pixelSize, Color color, Ali
                            static_cast<Uint8>(std::lround(Clamp01(color.g) * 255)),
                            static_cast<Uint8>(std::lround(Clamp01(color.b) * 255)));
     SDL_SetTextureAlphaMod(e->fill, a);
-    SDL_FRect d{std::round(left), std::round(top), static_cast<float>(e->w), static_cast<float>(e->h)};
+    SDL_FRect d{left, top, static_cast<float>(e->w), static_cast<float>(e->h)};
     SDL_RenderCopyF(r_, e->fill, nullptr, &d);
 }
 
@@ -189,6 +228,7 @@ void TextRenderer::EndFrame() {
             ++it;
         }
     }
+    std::erase_if(widths_, [&](const auto& kv) { return frame_ - kv.second.lastUsed > kKeepFrames; });
 }
 
 }  // namespace engine

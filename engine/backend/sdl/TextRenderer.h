@@ -28,6 +28,10 @@ public:
     // sideways as asked and centred vertically; lines wider than the rectangle wrap.
     void Draw(std::string_view text, float pixelSize, Color color, Align align, bool outline,
               float x, float y, float w, float h);
+    // Where Draw with the same arguments puts pixels (nothing outside it), outline included;
+    // empty when it would draw nothing. Makes the text's texture if it is not kept yet.
+    void Box(std::string_view text, float pixelSize, Color color, Align align, bool outline, float x, float y,
+             float w, float h, float box[4]);
     // Drops the textures of texts not drawn for a while; call once per drawn frame.
     void EndFrame();
 
@@ -45,6 +49,9 @@ private:
     };
     TTF_Font* Face(bool cjk);
     Entry* Render(std::string_view text, int px, bool cjk, bool outline, int wrapWidth, Align align);
+    // The entry for a text and where its fill goes (rounded); nullptr when nothing is drawn.
+    Entry* Layout(std::string_view text, float pixelSize, Color color, Align align, bool outline, float x, float y,
+                  float w, float h, float& left, float& top);
 
     SDL_Renderer* r_;
     bool ttfReady_ = false;
@@ -52,6 +59,11 @@ private:
     TTF_Font* cjk_ = nullptr;
     bool latinTried_ = false, cjkTried_ = false;
     std::unordered_map<std::string, Entry> cache_;
+    struct Width {
+        int px = 0;
+        long lastUsed = 0;
+    };
+    std::unordered_map<std::string, Width> widths_;  // a line's measured width, by size and face
     long frame_ = 0;
 };
 
