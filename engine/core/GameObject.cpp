@@ -16,14 +16,17 @@ uint64_t Transform::LatestVersion() { return lastVersion; }
 
 void Transform::SetLocalPosition(Vec3 p) {
     pos_ = p;
+    localValid_ = false;
     version_ = NextVersion();
 }
 void Transform::SetLocalRotation(float deg) {
     rot_ = deg;
+    localValid_ = false;
     version_ = NextVersion();
 }
 void Transform::SetLocalScale(Vec3 s) {
     scale_ = s;
+    localValid_ = false;
     version_ = NextVersion();
 }
 
@@ -149,7 +152,7 @@ void GameObject::SetParent(GameObject* p, bool keepWorldPosition) {
         }
     }
     transform_.version_ = NextVersion();
-    engine_->StructureChanged();
+    engine_->OrderChanged();
     engine_->OnActiveChanged(this, was);
 }
 

@@ -32,7 +32,14 @@ public:
     void SetRotation(float worldDeg);
     Vec3 lossyScale() const;
 
-    Affine LocalMatrix() const { return Affine::TRS(pos_, rot_, scale_); }
+    Affine LocalMatrix() const {
+        // Kept between changes: world positions ask for it up every parent chain.
+        if (!localValid_) {
+            local_ = Affine::TRS(pos_, rot_, scale_);
+            localValid_ = true;
+        }
+        return local_;
+    }
     Affine WorldMatrix() const;
     // A direction in world space: the object's own up (0, 1) turned by its world rotation.
     Vec2 up() const;
@@ -56,6 +63,8 @@ private:
     float rot_ = 0;
     Vec3 scale_{1, 1, 1};
     uint64_t version_ = 0;
+    mutable Affine local_;
+    mutable bool localValid_ = false;
 };
 
 class GameObject : public Handled {
