@@ -253,6 +253,7 @@ void Engine::RemoveObjects(const std::vector<GameObject*>& tops) {
             auto& sib = obj->parent_->children_;
             sib.erase(std::remove(sib.begin(), sib.end(), obj), sib.end());
             obj->parent_ = nullptr;
+            obj->transform_.ChainChanged();
         } else {
             goneRoots.insert(obj);
         }

@@ -1,5 +1,7 @@
 #include "engine/core/GameObject.h"
 
+#include <algorithm>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 
@@ -13,6 +15,8 @@ uint64_t NextVersion() { return ++lastVersion; }
 }  // namespace
 
 uint64_t Transform::LatestVersion() { return lastVersion; }
+
+void Transform::ChainChanged() { version_ = NextVersion(); }
 
 void Transform::SetLocalPosition(Vec3 p) {
     pos_ = p;
@@ -31,8 +35,14 @@ void Transform::SetLocalScale(Vec3 s) {
 }
 
 Affine Transform::WorldMatrix() const {
+    uint64_t stamp = version_;
+    for (const GameObject* p = owner_->parent_; p; p = p->parent_) stamp = std::max(stamp, p->transform_.version_);
+    if (worldValid_ && stamp == worldStamp_) return world_;
     Affine m = LocalMatrix();
     for (GameObject* p = owner_->parent_; p; p = p->parent_) m = p->transform_.LocalMatrix() * m;
+    world_ = m;
+    worldStamp_ = stamp;
+    worldValid_ = true;
     return m;
 }
 

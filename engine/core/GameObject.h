@@ -58,6 +58,10 @@ public:
 
 private:
     friend class GameObject;
+    friend class Engine;
+    // A change of the parent chain without a change of this transform (the object is taken out
+    // of its parent): a new version, so that kept world matrices below it are worked out again.
+    void ChainChanged();
     GameObject* owner_;
     Vec3 pos_{};
     float rot_ = 0;
@@ -65,6 +69,11 @@ private:
     uint64_t version_ = 0;
     mutable Affine local_;
     mutable bool localValid_ = false;
+    // The world matrix as last worked out, with the latest version along the parent chain then:
+    // versions only grow, so an equal one means nothing on the chain has changed since.
+    mutable Affine world_;
+    mutable uint64_t worldStamp_ = 0;
+    mutable bool worldValid_ = false;
 };
 
 class GameObject : public Handled {
