@@ -116,7 +116,7 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
     } else {
         roots_.push_back(raw);
     }
-    StructureChanged();
+    OrderChanged();
     return raw;
 }
 
@@ -134,10 +134,10 @@ private:
 };
 
 GameObject* Engine::Instantiate(const TemplateRef& t, GameObject* parent) {
-    const Json* j = ContentJson(t.name);
-    if (!j) throw ContentError("template not found: " + t.name);
+    // The cached document itself: it never changes, and copies made from it keep it alive.
+    std::shared_ptr<const Json> doc = ContentDoc(t.name);
+    if (!doc) throw ContentError("template not found: " + t.name);
     LoadContext ctx(*this, t.name);
-    auto doc = std::make_shared<const Json>(*j);
     GameObject* root = nullptr;
     {
         LoadingScope loading(*this);
@@ -148,10 +148,10 @@ GameObject* Engine::Instantiate(const TemplateRef& t, GameObject* parent) {
 }
 
 GameObject* Engine::Instantiate(const TemplateRef& t, Vec3 position, float rotationDeg, GameObject* parent) {
-    const Json* j = ContentJson(t.name);
-    if (!j) throw ContentError("template not found: " + t.name);
+    // The cached document itself: it never changes, and copies made from it keep it alive.
+    std::shared_ptr<const Json> doc = ContentDoc(t.name);
+    if (!doc) throw ContentError("template not found: " + t.name);
     LoadContext ctx(*this, t.name);
-    auto doc = std::make_shared<const Json>(*j);
     GameObject* root = nullptr;
     {
         LoadingScope loading(*this);
@@ -200,7 +200,7 @@ void Engine::MarkDestroyed(GameObject* obj) {
         o->KillHandle();
         for (auto& c : o->components_) c->KillHandle();
     }
-    StructureChanged();
+    OrderChanged();
 }
 
 void Engine::Destroy(GameObject* obj) {
@@ -224,7 +224,7 @@ void Engine::Destroy(Behaviour* b) {
     }
     b->KillHandle();
     componentsDestroyed_ = true;
-    StructureChanged();
+    OrderChanged();
 }
 
 void Engine::DontDestroyOnLoad(GameObject* obj) {
@@ -253,6 +253,7 @@ void Engine::RemoveObjects(const std::vector<GameObject*>& tops) {
             auto& sib = obj->parent_->children_;
             sib.erase(std::remove(sib.begin(), sib.end(), obj), sib.end());
             obj->parent_ = nullptr;
+            obj->transform_.ChainChanged();
         } else {
             goneRoots.insert(obj);
         }
@@ -265,14 +266,14 @@ void Engine::RemoveObjects(const std::vector<GameObject*>& tops) {
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [&](const std::unique_ptr<GameObject>& p) { return gone.count(p.get()) > 0; }),
                    objects_.end());
-    StructureChanged();
+    OrderChanged();
 }
 
 // ---------------------------------------------------------------- lifecycle
 
 void Engine::OnComponentAttached(Behaviour* b) {
     b->serial_ = NextSerial();
-    StructureChanged();
+    OrderChanged();
     if (loading_ > 0) return;  // the loader runs the hooks once the whole tree exists
     GameObject* o = b->owner_;
     if (o->destroyed_ || !o->activeInHierarchy()) return;
@@ -558,24 +559,26 @@ void Engine::LoadSceneFromJson(const Json& scene, const std::string& name, const
 void Engine::AddPhaseHook(Phase phase, std::function<void()> fn) { phaseHooks_.emplace_back(phase, std::move(fn)); }
 
 void Engine::RebuildOrder() {
-    if (orderVersion_ == structureVersion_) return;
+    if (orderVersion_ == orderChangedVersion_) return;
     orderUpdate_.clear();
     orderFixed_.clear();
     orderLate_.clear();
-    // Components whose type keeps the empty hook of Behaviour are left out of that hook's list.
-    std::function<void(GameObject*)> rec = [&](GameObject* o) {
-        if (o->destroyed_) return;
-        for (auto& c : o->components_) {
-            if (!c->alive()) continue;
-            const TypeDesc* t = c->Type();
-            if (!t || t->hasFixedUpdate) orderFixed_.push_back(c->handle());
-            if (!t || t->hasUpdate) orderUpdate_.push_back(c->handle());
-            if (!t || t->hasLateUpdate) orderLate_.push_back(c->handle());
-        }
-        for (GameObject* ch : o->children_) rec(ch);
-    };
-    for (GameObject* r : roots_) rec(r);
-    orderVersion_ = structureVersion_;
+    for (GameObject* r : roots_) CollectOrder(r);
+    orderVersion_ = orderChangedVersion_;
+}
+
+// Scene order, depth first. Components whose type keeps the empty hook of Behaviour are left out
+// of that hook's list; activity and enabling are asked as each pass reaches them.
+void Engine::CollectOrder(GameObject* o) {
+    if (o->destroyed_) return;
+    for (auto& c : o->components_) {
+        if (!c->alive()) continue;
+        const TypeDesc* t = c->Type();
+        if (!t || t->hasFixedUpdate) orderFixed_.push_back(c->handle());
+        if (!t || t->hasUpdate) orderUpdate_.push_back(c->handle());
+        if (!t || t->hasLateUpdate) orderLate_.push_back(c->handle());
+    }
+    for (GameObject* ch : o->children_) CollectOrder(ch);
 }
 
 void Engine::CallAll(int which) {
@@ -874,16 +877,18 @@ float Engine::RandomRange(float minInclusive, float maxInclusive) {
     return d(rng_);
 }
 
-const Json* Engine::ContentJson(std::string_view name) {
+const Json* Engine::ContentJson(std::string_view name) { return ContentDoc(name).get(); }
+
+std::shared_ptr<const Json> Engine::ContentDoc(std::string_view name) {
     auto key = std::string(name);
     auto it = contentCache_.find(key);
-    if (it != contentCache_.end()) return &it->second;
+    if (it != contentCache_.end()) return it->second;
     auto text = resources_.LoadText(name);
     if (!text) return nullptr;
     Json j = Json::parse(*text, nullptr, false);
     if (j.is_discarded()) throw ContentError(key + ".json: not valid JSON");
     CheckNesting(j, key + ".json");
-    return &contentCache_.emplace(key, std::move(j)).first->second;
+    return contentCache_.emplace(key, std::make_shared<const Json>(std::move(j))).first->second;
 }
 
 namespace {
@@ -969,10 +974,18 @@ PhysicsSettings Engine::PhysicsSettingsFromProject() {
 int Engine::LayerIndex(std::string_view name) {
     if (name == "Default") return 0;
     const Json& s = ProjectSettings();
-    auto it = s.find("layers");
-    if (it == s.end() || !it->is_array()) return -1;
-    for (size_t i = 0; i < it->size() && i < 32; ++i)
-        if ((*it)[i].is_string() && (*it)[i].get<std::string>() == name) return static_cast<int>(i);
+    // Game code asks by name every frame: the names are read out of the settings once (they are
+    // loaded once and never change after).
+    if (!layerNamesRead_) {
+        layerNamesRead_ = true;
+        auto it = s.find("layers");
+        if (it != s.end() && it->is_array())
+            for (size_t i = 0; i < it->size() && i < 32; ++i)
+                layerNames_.push_back((*it)[i].is_string() ? std::optional<std::string>((*it)[i].get<std::string>())
+                                                           : std::nullopt);
+    }
+    for (size_t i = 0; i < layerNames_.size(); ++i)
+        if (layerNames_[i] && *layerNames_[i] == name) return static_cast<int>(i);
     return -1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -160,6 +161,8 @@ public:
 
     // Parsed JSON of a content resource, cached (templates, controllers, settings).
     const Json* ContentJson(std::string_view name);
+    // The same document, shared (copies of a template keep what they were made from).
+    std::shared_ptr<const Json> ContentDoc(std::string_view name);
     // The project settings (content/project.json).
     const Json& ProjectSettings();
     // Layer index by name, -1 if unknown.
@@ -188,6 +191,12 @@ public:
     void OnActiveChanged(GameObject* obj, bool wasActive);
     void OnComponentEnabledChanged(Behaviour* b);
     void StructureChanged() { ++structureVersion_; }
+    // A change of what the update lists hold or of their order: objects or components added or
+    // removed, or an object moved in the tree. (Activity and enabling are asked at each call.)
+    void OrderChanged() {
+        ++structureVersion_;
+        ++orderChangedVersion_;
+    }
     uint64_t NextSerial() { return ++serialCounter_; }
     // Called by a sequence's awaiter: where the current sequence waits.
     Sequence::Handle currentSequence = {};
@@ -223,6 +232,7 @@ private:
     void RemoveObject(GameObject* obj);
     void RemoveObjects(const std::vector<GameObject*>& tops);
     void RebuildOrder();
+    void CollectOrder(GameObject* o);
     void UnloadScene();
     void MarkDestroyed(GameObject* obj);
     void Resume(Sequence::Handle h);
@@ -238,9 +248,11 @@ private:
     std::vector<InvokeEntry> invokes_;
     std::vector<TimedDestroy> timedDestroys_;
     uint64_t invokeOrder_ = 0;
-    std::unordered_map<std::string, Json> contentCache_;
+    std::unordered_map<std::string, std::shared_ptr<const Json>> contentCache_;
     Json projectSettings_;
     bool projectLoaded_ = false;
+    bool layerNamesRead_ = false;
+    std::vector<std::optional<std::string>> layerNames_;  // the project's "layers", by index
     std::string projectProblem_;  // what is wrong with content/project.json, thrown at each use
     std::string sceneName_;
     std::string pendingScene_;
@@ -259,7 +271,8 @@ private:
     std::vector<std::function<void(const std::string&)>> sceneLoadHooks_;
     bool componentsDestroyed_ = false;  // a component was destroyed without its object
     uint64_t structureVersion_ = 1;
-    uint64_t orderVersion_ = 0;
+    uint64_t orderChangedVersion_ = 1;
+    uint64_t orderVersion_ = 0;  // the order change the update lists were built at
     // The structure version at which every waiting start was last found unable to run, with the
     // queue's length then; while both hold, the queue is passed over untouched.
     uint64_t startsIdleVersion_ = 0;

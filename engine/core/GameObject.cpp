@@ -1,5 +1,7 @@
 #include "engine/core/GameObject.h"
 
+#include <algorithm>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 
@@ -14,22 +16,33 @@ uint64_t NextVersion() { return ++lastVersion; }
 
 uint64_t Transform::LatestVersion() { return lastVersion; }
 
+void Transform::ChainChanged() { version_ = NextVersion(); }
+
 void Transform::SetLocalPosition(Vec3 p) {
     pos_ = p;
+    localValid_ = false;
     version_ = NextVersion();
 }
 void Transform::SetLocalRotation(float deg) {
     rot_ = deg;
+    localValid_ = false;
     version_ = NextVersion();
 }
 void Transform::SetLocalScale(Vec3 s) {
     scale_ = s;
+    localValid_ = false;
     version_ = NextVersion();
 }
 
 Affine Transform::WorldMatrix() const {
+    uint64_t stamp = version_;
+    for (const GameObject* p = owner_->parent_; p; p = p->parent_) stamp = std::max(stamp, p->transform_.version_);
+    if (worldValid_ && stamp == worldStamp_) return world_;
     Affine m = LocalMatrix();
     for (GameObject* p = owner_->parent_; p; p = p->parent_) m = p->transform_.LocalMatrix() * m;
+    world_ = m;
+    worldStamp_ = stamp;
+    worldValid_ = true;
     return m;
 }
 
@@ -149,7 +162,7 @@ void GameObject::SetParent(GameObject* p, bool keepWorldPosition) {
         }
     }
     transform_.version_ = NextVersion();
-    engine_->StructureChanged();
+    engine_->OrderChanged();
     engine_->OnActiveChanged(this, was);
 }
 

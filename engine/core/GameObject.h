@@ -32,7 +32,14 @@ public:
     void SetRotation(float worldDeg);
     Vec3 lossyScale() const;
 
-    Affine LocalMatrix() const { return Affine::TRS(pos_, rot_, scale_); }
+    Affine LocalMatrix() const {
+        // Kept between changes: world positions ask for it up every parent chain.
+        if (!localValid_) {
+            local_ = Affine::TRS(pos_, rot_, scale_);
+            localValid_ = true;
+        }
+        return local_;
+    }
     Affine WorldMatrix() const;
     // A direction in world space: the object's own up (0, 1) turned by its world rotation.
     Vec2 up() const;
@@ -51,11 +58,22 @@ public:
 
 private:
     friend class GameObject;
+    friend class Engine;
+    // A change of the parent chain without a change of this transform (the object is taken out
+    // of its parent): a new version, so that kept world matrices below it are worked out again.
+    void ChainChanged();
     GameObject* owner_;
     Vec3 pos_{};
     float rot_ = 0;
     Vec3 scale_{1, 1, 1};
     uint64_t version_ = 0;
+    mutable Affine local_;
+    mutable bool localValid_ = false;
+    // The world matrix as last worked out, with the latest version along the parent chain then:
+    // versions only grow, so an equal one means nothing on the chain has changed since.
+    mutable Affine world_;
+    mutable uint64_t worldStamp_ = 0;
+    mutable bool worldValid_ = false;
 };
 
 class GameObject : public Handled {

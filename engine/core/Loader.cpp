@@ -112,9 +112,8 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
         // A template that copies itself, directly or through others, would never end.
         if (tname == ctx.file || std::find(ctx.openFiles.begin(), ctx.openFiles.end(), tname) != ctx.openFiles.end())
             ctx.Fail("template " + tname + " contains itself");
-        const Json* tj = ctx.engine.ContentJson(tname);
-        if (!tj) ctx.Fail("template not found: " + tname);
-        auto tdoc = std::make_shared<const Json>(*tj);
+        std::shared_ptr<const Json> tdoc = ctx.engine.ContentDoc(tname);
+        if (!tdoc) ctx.Fail("template not found: " + tname);
         std::string savedFile = ctx.file;
         ctx.openFiles.push_back(savedFile);
         ctx.file = tname;

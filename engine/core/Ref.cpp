@@ -2,11 +2,6 @@
 
 namespace engine {
 
-HandleTable& HandleTable::Get() {
-    static HandleTable table;
-    return table;
-}
-
 Handle HandleTable::Add(Handled* target) {
     uint32_t index;
     if (!free_.empty()) {

@@ -17,7 +17,11 @@ class Handled;
 
 class HandleTable {
 public:
-    static HandleTable& Get();
+    // Inline: every handle look-up goes through it, many times a frame.
+    static HandleTable& Get() {
+        static HandleTable table;
+        return table;
+    }
     Handle Add(Handled* target);
     // The target stops being reachable through its handles (destroy marked); the slot is freed later.
     void Kill(Handle h);

@@ -158,10 +158,19 @@ void Physics::SyncAfterStep(int stepsLeft) {
         float r = rb->body_->GetAngle() / kDeg;
         if (p == rb->lastPos_ && r == rb->lastRot_) continue;
         Transform& t = rb->transform();
-        Vec3 cur = t.position();
-        t.SetPosition({p.x, p.y, cur.z});
-        if (!rb->freezeRotation_) t.SetRotation(r);
-        rb->lastPos_ = t.position().xy();
+        if (const GameObject* parent = rb->gameObject()->parent()) {
+            // Writing the body's pose leaves its parent's world matrix as it was: work it out once
+            // for the read, the write and the read back.
+            const Affine parentWorld = parent->transform().WorldMatrix();
+            Vec3 cur = parentWorld.Apply(t.localPosition());
+            t.SetLocalPosition(parentWorld.Inverse().Apply({p.x, p.y, cur.z}));
+            if (!rb->freezeRotation_) t.SetRotation(r);
+            rb->lastPos_ = parentWorld.Apply(t.localPosition()).xy();
+        } else {
+            t.SetLocalPosition({p.x, p.y, t.localPosition().z});
+            if (!rb->freezeRotation_) t.SetRotation(r);
+            rb->lastPos_ = t.localPosition().xy();
+        }
         rb->lastRot_ = t.rotation();
         rb->syncStamp_ = ChainStamp(rb->gameObject());
         if (accounted && HasSyncedPosesBelow(rb->gameObject())) accounted = false;

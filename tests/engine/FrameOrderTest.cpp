@@ -91,6 +91,44 @@ public:
 };
 class Quiet : public engine::Behaviour {};
 
+// Notes its Update and LateUpdate under its label.
+class Noter : public engine::Behaviour {
+public:
+    static void Describe(engine::TypeBuilder<Noter>& b) { b.Field("label", &Noter::label); }
+    std::string label;
+    void Update() override { Note(label + ".Update"); }
+    void LateUpdate() override { Note(label + ".LateUpdate"); }
+};
+
+// First in the scene; each frame's Update changes the tree under the objects after it.
+class Director : public engine::Behaviour {
+public:
+    int frame = 0;
+    engine::GameObject* p = nullptr;
+    engine::GameObject* q = nullptr;
+    void Start() override {
+        p = engine().FindByName("P");
+        q = engine().FindByName("Q");
+    }
+    void Update() override {
+        switch (++frame) {
+            case 1: p->SetParent(q); break;         // P now comes after Q
+            case 2: q->SetActive(false); break;     // Q and P below it sit out at once
+            case 3: q->SetActive(true); break;      // and are back in the same pass
+            case 4: p->GetComponent<Noter>()->SetEnabled(false); break;
+            case 5: {
+                p->SetParent(nullptr);              // P last among the roots, after R
+                auto* r = engine().CreateObject("R");
+                r->AddComponent<Noter>()->label = "r";  // starts next frame
+                break;
+            }
+            case 6: p->GetComponent<Noter>()->SetEnabled(true); break;
+            case 7: engine().Destroy(q->GetComponent<Noter>()); break;
+            default: break;
+        }
+    }
+};
+
 void RegisterTypes() {
     static bool done = [] {
         auto& r = engine::TypeRegistry::Get();
@@ -99,6 +137,8 @@ void RegisterTypes() {
         r.Add<Walker>("TestOrderWalker");
         r.Add<LateOnly>("TestOrderLateOnly");
         r.Add<Quiet>("TestOrderQuiet");
+        r.Add<Noter>("TestOrderNoter");
+        r.Add<Director>("TestOrderDirector");
         return true;
     }();
     (void)done;
@@ -208,6 +248,28 @@ TEST_F(FrameOrderTest, InheritedHooksRunAndEachHookReachesWhoHasIt) {
                                                  "late.LateUpdate",  //
                                                  "walker.FixedUpdate", "walker.Update", "late.LateUpdate",
                                                  "late.LateUpdate"}));
+}
+
+TEST_F(FrameOrderTest, TreeChangesInsideAHookReachTheRestOfTheFrame) {
+    // A pass keeps the order it began with; the next pass of the same frame sees the new tree.
+    Load(R"([{"name": "D", "components": [{"type": "TestOrderDirector"}]},
+             {"name": "P", "components": [{"type": "TestOrderNoter", "label": "p"}]},
+             {"name": "Q", "components": [{"type": "TestOrderNoter", "label": "q"}]}])");
+    const std::vector<std::vector<std::string>> frames = {
+        {"p.Update", "q.Update", "q.LateUpdate", "p.LateUpdate"},  // moved under Q between the passes
+        {},                                                         // switched off before its turn
+        {"q.Update", "p.Update", "q.LateUpdate", "p.LateUpdate"},  // switched on before its turn
+        {"q.Update", "q.LateUpdate"},                               // P's component disabled
+        {"q.Update", "q.LateUpdate"},                               // P the last root, then R made
+        {"q.Update", "p.Update", "r.Update", "q.LateUpdate", "p.LateUpdate", "r.LateUpdate"},
+        {"p.Update", "r.Update", "p.LateUpdate", "r.LateUpdate"},  // Q's component destroyed before its turn
+    };
+    for (size_t f = 0; f < frames.size(); ++f) {
+        SCOPED_TRACE(testing::Message() << "frame " << f + 1);
+        Trace().clear();
+        E().Frame(0.01f);
+        EXPECT_EQ(Trace(), frames[f]);
+    }
 }
 
 TEST_F(FrameOrderTest, PausedTimeFreezesBodies) {
