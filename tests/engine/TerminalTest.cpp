@@ -91,7 +91,7 @@ TEST(Terminal, AnOptionOfTheOtherModeIsRefusedNamingItsMode) {
          "--dump is an option of the headless runner (--headless): --overview"},
     };
     for (const auto& c : cases) {
-        const GameRun r = RunGame(dir, kOffscreen, c.args);
+        const GameRun r = RunGame(dir, kOffscreen, c.args + " --frames 5");
         EXPECT_EQ(r.code, 2) << c.args;
         EXPECT_EQ(r.err.rfind(std::string("trapline: ") + c.said, 0), 0u) << c.args << "\n" << r.err;
         EXPECT_FALSE(fs::exists(file)) << c.args;
