@@ -22,6 +22,11 @@ bool EnvSet(const char* name) {
     return v && *v;
 }
 
+void SdlMessage(void*, int, SDL_LogPriority, const char* message) {
+    Log::Write(std::string("SDL: ") + (message ? message : ""));
+}
+
+#ifndef __EMSCRIPTEN__
 std::string Format(const char* fmt, va_list args) {
     if (!fmt) return {};
     char buf[1024];
@@ -32,11 +37,6 @@ std::string Format(const char* fmt, va_list args) {
     return text;
 }
 
-void SdlMessage(void*, int, SDL_LogPriority, const char* message) {
-    Log::Write(std::string("SDL: ") + (message ? message : ""));
-}
-
-#ifndef __EMSCRIPTEN__
 // The sound library's error handler: by default it writes each failed probe of a missing sound
 // card to stderr, several lines before SDL gives up on the device.
 extern "C" void AlsaMessage(const char* file, int line, const char* function, int err, const char* fmt, ...) {
