@@ -34,6 +34,10 @@ bool MixerAudio::Open() {
     audioInit_ = true;
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         Log::Warn(std::string("No sound device (") + Mix_GetError() + "): the game runs silently");
+        // Nothing is played this run: SDL would otherwise go on looking for devices every few
+        // seconds, each look a page of the sound library's complaints in the log.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioInit_ = false;
         return false;
     }
     Mix_AllocateChannels(kChannels);
