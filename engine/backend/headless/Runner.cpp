@@ -28,7 +28,8 @@ std::string UsageText() {
            "                [--dump FILE] [--bundle FILE] [--counts FILE] [--count-every N]\n"
            "       trapline --overview SCENE FILE.png   the whole world of SCENE in one picture\n"
            "                [--frames N] [--dt SECONDS] [--seed N] [--data-dir DIR] [--log FILE] [--verbose]\n"
-           "--verbose shows the game's log lines on the terminal too (they always go to the log file).\n";
+           "The terminal shows warnings and errors; the log lines go to --log FILE, or in the window to\n"
+           "trapline.log in the data folder. --verbose shows them on the terminal as well.\n";
 }
 
 namespace {
