@@ -43,21 +43,25 @@ void CloseFile(LogState& s) {
     s.written = 0;
 }
 
-std::string Megabytes(std::uintmax_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; }
+std::string Megabytes(std::uintmax_t bytes) {
+    return std::to_string(bytes / (1024 * 1024)) + " MB";
+}
 
 // Writes one line (with its newline) into the log file. Returns a warning to give when the file
 // had to be given up: the game never stops over its log.
 std::string ToFile(LogState& s, const std::string& text) {
     if (!s.file) return {};
     if (s.cap > 0 && s.written + text.size() > s.cap) {
-        const std::string note = "The log reached " + Megabytes(s.cap) + ": later lines of this run are left out of it\n";
+        const std::string note =
+            "The log reached " + Megabytes(s.cap) + ": later lines of this run are left out of it\n";
         std::fwrite(note.data(), 1, note.size(), s.file);
         CloseFile(s);
         return {};
     }
     // Flushed per line so that a crash keeps everything written before it.
     errno = 0;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), s.file) == text.size() && std::fflush(s.file) == 0;
+    const bool ok =
+        std::fwrite(text.data(), 1, text.size(), s.file) == text.size() && std::fflush(s.file) == 0;
     if (ok) {
         s.written += text.size();
         return {};
@@ -106,9 +110,13 @@ bool Open(LogState& s, const std::filesystem::path& file, const char* mode, std:
 
 }  // namespace
 
-void Log::Write(std::string_view line) { WriteLine(line, false); }
+void Log::Write(std::string_view line) {
+    WriteLine(line, false);
+}
 
-void Log::Warn(std::string_view line) { WriteLine(line, true); }
+void Log::Warn(std::string_view line) {
+    WriteLine(line, true);
+}
 
 void Log::SetEcho(Echo echo) {
     LogState& s = State();
@@ -122,7 +130,9 @@ Log::Echo Log::CurrentEcho() {
     return s.echo;
 }
 
-void Log::SetTerminal(bool on) { SetEcho(on ? Echo::Everything : Echo::Nothing); }
+void Log::SetTerminal(bool on) {
+    SetEcho(on ? Echo::Everything : Echo::Nothing);
+}
 
 bool Log::SetFile(const std::filesystem::path& file) {
     LogState& s = State();

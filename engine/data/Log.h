@@ -5,8 +5,8 @@
 // asked to echo everything (--verbose) or nothing (tests, benchmarks, fuzzers).
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +63,8 @@ private:
 };
 
 // The text form of a boolean in log lines: "True" / "False".
-inline const char* BoolText(bool b) { return b ? "True" : "False"; }
+inline const char* BoolText(bool b) {
+    return b ? "True" : "False";
+}
 
 }  // namespace engine

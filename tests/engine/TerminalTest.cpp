@@ -21,16 +21,19 @@ struct GameRun {
     std::string out, err;
 };
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Quote(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
 
 // Runs the game binary with `env` before it (e.g. "-u DISPLAY SDL_VIDEODRIVER=offscreen") and
 // keeps stdout and stderr apart.
 GameRun RunGame(const datatest::TempFolder& dir, const std::string& env, const std::string& args) {
     static int n = 0;
-    const fs::path out = dir / ("out-" + std::to_string(n) + ".txt"), err = dir / ("err-" + std::to_string(n) + ".txt");
+    const fs::path out = dir / ("out-" + std::to_string(n) + ".txt"),
+                   err = dir / ("err-" + std::to_string(n) + ".txt");
     ++n;
-    const std::string cmd = "env " + env + " '" + std::string(TRAPLINE_BINARY) + "' " + args + " >" + Quote(out) +
-                            " 2>" + Quote(err) + " </dev/null";
+    const std::string cmd = "env " + env + " '" + std::string(TRAPLINE_BINARY) + "' " + args + " >" +
+                            Quote(out) + " 2>" + Quote(err) + " </dev/null";
     const int status = std::system(cmd.c_str());
     GameRun r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -39,13 +42,19 @@ GameRun RunGame(const datatest::TempFolder& dir, const std::string& env, const s
     return r;
 }
 
+// Window runs leave the sanitizer build's leak check out: the video, sound and D-Bus libraries SDL
+// loads keep their buffers to the end or are unloaded before it, which reads as leaks of unknown
+// modules. The window's own leaks are checked in-process (SdlWindowTest).
+const std::string kWindowEnv = "ASAN_OPTIONS=detect_leaks=0 ";
+
 // A window with no display to show it on, whatever this machine has: no X11 or Wayland session
 // named, and no Wayland socket to be found.
 std::string NoDisplayEnv(const datatest::TempFolder& dir) {
-    return "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + Quote(dir.Path());
+    return "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + kWindowEnv +
+           "SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + Quote(dir.Path());
 }
 // The window drawn off screen, as tests and scripts run it.
-const std::string kOffscreen = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
+const std::string kOffscreen = kWindowEnv + "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
 
 TEST(Terminal, WindowWithoutADisplaySaysSoAndExitsTwo) {
     datatest::TempFolder dir;
@@ -76,13 +85,16 @@ TEST(Terminal, AnOptionOfTheOtherModeIsRefusedNamingItsMode) {
         std::string args;
         const char* said;
     } cases[] = {
-        {"--dump " + Quote(file), "--dump is an option of the headless runner (--headless): the window does not take it"},
+        {"--dump " + Quote(file),
+         "--dump is an option of the headless runner (--headless): the window does not take it"},
         {"--bundle " + Quote(file), "--bundle is an option of the headless runner (--headless): the window"},
         {"--counts " + Quote(file), "--counts is an option of the headless runner (--headless): the window"},
         {"--count-every 10", "--count-every is an option of the headless runner (--headless): the window"},
         {"--dt 0.01", "--dt is an option of the headless runner (--headless) and --overview: the window"},
-        {"--headless --screenshot " + Quote(file), "--screenshot is an option of the window: --headless does not take it"},
-        {"--headless --record " + Quote(file), "--record is an option of the window: --headless does not take it"},
+        {"--headless --screenshot " + Quote(file),
+         "--screenshot is an option of the window: --headless does not take it"},
+        {"--headless --record " + Quote(file),
+         "--record is an option of the window: --headless does not take it"},
         {"--headless --fullscreen", "--fullscreen is an option of the window: --headless"},
         {"--headless --size 800x600", "--size is an option of the window: --headless"},
         {"--overview SceneOne " + Quote(dir / "a.png") + " --screenshot " + Quote(file),
@@ -113,8 +125,8 @@ TEST(Terminal, HeadlessRunIsQuietAndItsLogGoesToTheLogFile) {
     EXPECT_NE(lines.find("游戏场景PlayingOne：DoOnEntering\n"), std::string::npos) << lines;
 
     fs::remove_all(dir / "a");  // the same run again, from the same start
-    const GameRun verbose =
-        RunGame(dir, "", run + " --data-dir " + Quote(dir / "a") + " --log " + Quote(verboseLog) + " --verbose");
+    const GameRun verbose = RunGame(
+        dir, "", run + " --data-dir " + Quote(dir / "a") + " --log " + Quote(verboseLog) + " --verbose");
     ASSERT_EQ(verbose.code, 0) << verbose.err;
     EXPECT_EQ(verbose.out, "");
     EXPECT_EQ(verbose.err, lines);
@@ -148,8 +160,11 @@ TEST(Terminal, WindowedRunIsQuietAndKeepsThisRunsAndTheLastRunsLog) {
 // that says the game runs silently is what remains (where this machine has no sound device).
 TEST(Terminal, NoSoundDeviceIsOneLineWithoutTheSoundLibrarysNoise) {
     datatest::TempFolder dir;
-    const GameRun r = RunGame(dir, "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=" + Quote(dir / "none.conf"),
-                          "--scene Start --frames 5 --data-dir " + Quote(dir / "data"));
+    const GameRun r = RunGame(
+        dir,
+        kWindowEnv +
+            "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=" + Quote(dir / "none.conf"),
+        "--scene Start --frames 5 --data-dir " + Quote(dir / "data"));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
@@ -165,16 +180,20 @@ TEST(Terminal, NoSoundDeviceIsOneLineWithoutTheSoundLibrarysNoise) {
 TEST(Terminal, ALogThatCannotBeWrittenDoesNotStopTheGame) {
     datatest::TempFolder dir;
     const fs::path dump = dir / "dump.json";
-    const GameRun full = RunGame(dir, "", "--headless --scene SceneOne --frames 60 --log /dev/full --data-dir " +
-                                          Quote(dir / "a") + " --dump " + Quote(dump));
+    const GameRun full = RunGame(dir, "",
+                                 "--headless --scene SceneOne --frames 60 --log /dev/full --data-dir " +
+                                     Quote(dir / "a") + " --dump " + Quote(dump));
     EXPECT_EQ(full.code, 0) << full.err;
     EXPECT_TRUE(fs::exists(dump));
-    EXPECT_EQ(full.err, "The log file /dev/full cannot be written (No space left on device): the game goes on without it\n");
+    EXPECT_EQ(
+        full.err,
+        "The log file /dev/full cannot be written (No space left on device): the game goes on without it\n");
 
     // Folders in the place of this run's and the last run's log: neither can be moved or opened.
     fs::create_directories(dir / "b" / "trapline.log" / "in-the-way");
     fs::create_directories(dir / "b" / "trapline.log.1" / "in-the-way");
-    const GameRun window = RunGame(dir, kOffscreen, "--scene SceneOne --frames 10 --data-dir " + Quote(dir / "b"));
+    const GameRun window =
+        RunGame(dir, kOffscreen, "--scene SceneOne --frames 10 --data-dir " + Quote(dir / "b"));
     EXPECT_EQ(window.code, 0) << window.err;
     EXPECT_NE(window.err.find("cannot be written"), std::string::npos) << window.err;
 }
