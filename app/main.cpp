@@ -7,6 +7,7 @@
 #include "engine/backend/headless/Runner.h"
 #include "engine/backend/sdl/Overview.h"
 #include "engine/backend/sdl/Window.h"
+#include "engine/data/Log.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/backend/sdl/WebMain.h"
 #endif
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
         std::cerr << "trapline: " << error << "\n" << engine::UsageText();
         return 2;
     }
+    // The terminal shows warnings and errors; the log lines go to the log file, and here too with --verbose.
+    if (options->verbose) engine::Log::SetEcho(engine::Log::Echo::Everything);
     game::RegisterGameTypes();
 #ifdef __EMSCRIPTEN__
     // In the page the content is packed at /content, and the data folder is the one the page

@@ -74,7 +74,7 @@ void EventList::Invoke() const {
         if (!b) continue;
         const bool called = c.hasArgument ? b->CallOperation(c.method, c.argument) : b->CallOperation(c.method);
         if (!called)
-            Log::Write("No operation " + c.component + "." + c.method + " on " + t->Path());
+            Log::Warn("No operation " + c.component + "." + c.method + " on " + t->Path());
     }
 }
 

@@ -41,10 +41,10 @@ Engine::Engine(const EngineConfig& config) : config_(config), instanceId_(NextIn
     resources_.SetRoot(config.contentDir.empty() ? Resources::FindDefaultRoot(config.exeDir) : config.contentDir);
     std::filesystem::path dataDir = config.dataDir.empty() ? DataFolder::DefaultRoot() : config.dataDir;
     if (!data_.SetRoot(dataDir)) {
-        Log::Write("Cannot create the data folder " + dataDir.string());
-        Log::Write("Playing without saving: nothing is written this run");
+        Log::Warn("Cannot create the data folder " + dataDir.string());
+        Log::Warn("Playing without saving: nothing is written this run");
     } else if (data_.OwnedElsewhere()) {
-        Log::Write("The game is already running on the data folder " + data_.RootText() +
+        Log::Warn("The game is already running on the data folder " + data_.RootText() +
                    ": playing without saving until that copy stops");
     }
     prefs_.Open(data_.Root() / "preferences.store", &data_);
@@ -388,10 +388,10 @@ void Engine::RunHook(Behaviour* b, const char* hookName, const std::function<voi
     try {
         fn();
     } catch (const std::exception& e) {
-        Log::Write(std::string("Error in ") + (b && !b->TypeName().empty() ? b->TypeName() : "component") + "." +
+        Log::Warn(std::string("Error in ") + (b && !b->TypeName().empty() ? b->TypeName() : "component") + "." +
                    hookName + " on \"" + (b && b->owner_ ? b->owner_->Path() : "?") + "\": " + e.what());
     } catch (...) {
-        Log::Write(std::string("Error in ") + hookName + ": unknown exception");
+        Log::Warn(std::string("Error in ") + hookName + ": unknown exception");
     }
 }
 
@@ -493,7 +493,7 @@ void Engine::LoadSceneNow(std::string_view name) {
     // A copy that found its folder owned by another takes it over once that one has stopped
     // (having flushed its saves), and carries on from what it left, never from its own memory.
     if (data_.OwnedElsewhere() && data_.TryTakeOver()) {
-        Log::Write("The other copy of the game on " + data_.RootText() + " has stopped: saving again, from its progress");
+        Log::Warn("The other copy of the game on " + data_.RootText() + " has stopped: saving again, from its progress");
         prefs_.Open(prefs_.File(), &data_);
     }
     ProjectSettings();  // a damaged project.json is named before any scene file
@@ -609,10 +609,10 @@ void Engine::CallAll(int which) {
                 default: b->LateUpdate(); break;
             }
         } catch (const std::exception& e) {
-            Log::Write(std::string("Error in ") + (b->TypeName().empty() ? "component" : b->TypeName()) + "." +
+            Log::Warn(std::string("Error in ") + (b->TypeName().empty() ? "component" : b->TypeName()) + "." +
                        names[which] + " on \"" + b->owner_->Path() + "\": " + e.what());
         } catch (...) {
-            Log::Write(std::string("Error in ") + names[which] + ": unknown exception");
+            Log::Warn(std::string("Error in ") + names[which] + ": unknown exception");
         }
     }
 }
@@ -684,7 +684,7 @@ void Engine::Resume(Sequence::Handle h) {
         try {
             std::rethrow_exception(h.promise().error);
         } catch (const std::exception& e) {
-            Log::Write(std::string("Error in a timed sequence: ") + e.what());
+            Log::Warn(std::string("Error in a timed sequence: ") + e.what());
         } catch (...) {
         }
         h.promise().error = nullptr;
@@ -755,7 +755,7 @@ void Engine::RunInvokes() {
     for (auto& i : due) {
         auto* b = static_cast<Behaviour*>(HandleTable::Get().Find(i.owner));
         if (!b) continue;
-        if (!b->CallOperation(i.op)) Log::Write("No operation " + b->TypeName() + "." + i.op + " to call");
+        if (!b->CallOperation(i.op)) Log::Warn("No operation " + b->TypeName() + "." + i.op + " to call");
     }
 }
 
@@ -799,7 +799,7 @@ void Engine::EndOfFrame() {
         try {
             LoadSceneNow(name);
         } catch (const std::exception& e) {
-            Log::Write(std::string("Cannot load scene: ") + e.what());
+            Log::Warn(std::string("Cannot load scene: ") + e.what());
         }
     }
     for (auto& [phase, fn] : phaseHooks_)
@@ -942,7 +942,7 @@ const Json& Engine::ProjectSettings() {
                     projectProblem_ = "content/project.json: " + bad;
             }
             if (!projectProblem_.empty()) {
-                Log::Write(projectProblem_);
+                Log::Warn(projectProblem_);
                 projectSettings_ = Json::object();
             }
         } else {

@@ -173,7 +173,7 @@ void Preferences::Open(const fs::path& file, DataFolder* folder) {
             std::string dropped;
             store = ParseStore(*text, why, unknown_, dropped);
             if (store && !dropped.empty())
-                Log::Write("Preferences file " + file.string() + ": left out the unknown member(s) " + dropped +
+                Log::Warn("Preferences file " + file.string() + ": left out the unknown member(s) " + dropped +
                            ", nested too deeply or too large to keep");
         } else if (tooLong) {
             why = "longer than " + std::to_string(kMaxFileBytes) + " bytes";
@@ -191,7 +191,7 @@ void Preferences::Open(const fs::path& file, DataFolder* folder) {
     // the one that does.
     unknown_ = nlohmann::json::object();
     if (folder_ && folder_->OwnedElsewhere()) {
-        Log::Write("Preferences file " + file.string() + " is damaged (" + why + "); starting with empty preferences");
+        Log::Warn("Preferences file " + file.string() + " is damaged (" + why + "); starting with empty preferences");
         return;
     }
     fs::path aside = file;
@@ -205,10 +205,10 @@ void Preferences::Open(const fs::path& file, DataFolder* folder) {
     }
     fs::rename(file, aside, renameEc);
     if (!renameEc) {
-        Log::Write("Preferences file " + file.string() + " is damaged (" + why +
+        Log::Warn("Preferences file " + file.string() + " is damaged (" + why +
                    "); starting with empty preferences, the damaged file is kept as " + aside.string());
     } else {
-        Log::Write("Preferences file " + file.string() + " is damaged (" + why +
+        Log::Warn("Preferences file " + file.string() + " is damaged (" + why +
                    "); starting with empty preferences, and it could not be kept as " + aside.string() +
                    ": " + renameEc.message());
     }
@@ -311,7 +311,7 @@ bool Preferences::Flush() {
 void Preferences::Failed(const std::string& error) {
     if (error == lastError_) return;
     lastError_ = error;
-    Log::Write("Preferences not saved: " + error);  // the error names the file
+    Log::Warn("Preferences not saved: " + error);  // the error names the file
 }
 
 }  // namespace engine

@@ -35,7 +35,7 @@ const SpriteSheet* SpriteStore::Sheet(std::string_view sheetName) {
             if (parsed)
                 sheet = std::make_unique<SpriteSheet>(std::move(*parsed));
             else
-                Log::Write(std::string(sheetName) + ".sprite: " + err);
+                Log::Warn(std::string(sheetName) + ".sprite: " + err);
         }
     }
     const SpriteSheet* raw = sheet.get();

@@ -132,7 +132,8 @@ engine::Sequence GameManager::StartTime() {
             continue;
         }
         if (!prefs.HasKey(keys::kTimeNum)) {
-            if (engine::Text* t = timeText.get()) t->text = "0";
+            // assign, not = "0": GCC 12 at -O3 takes the literal's copy for an overlapping one.
+            if (engine::Text* t = timeText.get()) t->text.assign(1, '0');
             due = -1;
             co_await engine::NextFrame();
             continue;

@@ -91,16 +91,19 @@ private:
 };
 
 // Turns the terminal echo off for a test and puts the log back as it was at the end
-// (terminal on, no log file), even when the test fails half way.
+// (the terminal as before, no log file), even when the test fails half way.
 class QuietLog {
 public:
-    QuietLog() { engine::Log::SetTerminal(false); }
+    QuietLog() : echo_(engine::Log::CurrentEcho()) { engine::Log::SetTerminal(false); }
     ~QuietLog() {
         engine::Log::SetFile("");
-        engine::Log::SetTerminal(true);
+        engine::Log::SetEcho(echo_);
     }
     QuietLog(const QuietLog&) = delete;
     QuietLog& operator=(const QuietLog&) = delete;
+
+private:
+    engine::Log::Echo echo_;
 };
 
 }  // namespace datatest

@@ -243,10 +243,10 @@ void Replay::Apply(Engine& e, long frame) {
                 break;
             }
             case ReplayLine::Click:
-                if (!ClickPath(e, l.name, &why)) Log::Write("replay line " + std::to_string(l.sourceLine) + ": " + why);
+                if (!ClickPath(e, l.name, &why)) Log::Warn("replay line " + std::to_string(l.sourceLine) + ": " + why);
                 break;
             case ReplayLine::Press:
-                if (!PressField(e, l.name, &why)) Log::Write("replay line " + std::to_string(l.sourceLine) + ": " + why);
+                if (!PressField(e, l.name, &why)) Log::Warn("replay line " + std::to_string(l.sourceLine) + ": " + why);
                 break;
         }
     }

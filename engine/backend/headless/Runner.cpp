@@ -20,17 +20,65 @@
 namespace engine {
 
 std::string UsageText() {
-    return "usage: trapline [--headless] [--scene NAME] [--frames N] [--dt SECONDS] [--seed N]\n"
-           "                [--data-dir DIR] [--replay FILE] [--replay-rate HZ] [--log FILE] [--dump FILE]\n"
-           "                [--bundle FILE]\n"
-           "                [--counts FILE] [--count-every N]\n"
+    return "usage: trapline [--scene NAME] [--frames N] [--seed N] [--data-dir DIR] [--replay FILE]\n"
+           "                [--replay-rate HZ] [--log FILE] [--verbose]\n"
            "                [--record FILE] [--screenshot FILE] [--fullscreen] [--size WxH]\n"
-           "       trapline --overview SCENE FILE.png   the whole world of SCENE in one picture\n";
+           "       trapline --headless [--scene NAME] [--frames N] [--dt SECONDS] [--seed N]\n"
+           "                [--data-dir DIR] [--replay FILE] [--replay-rate HZ] [--log FILE] [--verbose]\n"
+           "                [--dump FILE] [--bundle FILE] [--counts FILE] [--count-every N]\n"
+           "       trapline --overview SCENE FILE.png   the whole world of SCENE in one picture\n"
+           "                [--frames N] [--dt SECONDS] [--seed N] [--data-dir DIR] [--log FILE] [--verbose]\n"
+           "The terminal shows warnings and errors; the log lines go to --log FILE, or in the window to\n"
+           "trapline.log in the data folder. --verbose shows them on the terminal as well.\n";
 }
+
+namespace {
+
+// The modes an option applies to; anything else is refused.
+enum Mode : unsigned { kWindow = 1, kHeadless = 2, kOverview = 4 };
+
+struct ModeRow {
+    const char* option;
+    unsigned modes;
+};
+
+constexpr ModeRow kModeOptions[] = {
+    {"--scene", kWindow | kHeadless},        {"--replay", kWindow | kHeadless},
+    {"--replay-rate", kWindow | kHeadless},  {"--dt", kHeadless | kOverview},
+    {"--dump", kHeadless},                   {"--bundle", kHeadless},
+    {"--counts", kHeadless},                 {"--count-every", kHeadless},
+    {"--record", kWindow},                   {"--screenshot", kWindow},
+    {"--fullscreen", kWindow},               {"--size", kWindow},
+};
+
+std::string ModeNames(unsigned modes) {
+    std::string names;
+    const std::pair<unsigned, const char*> all[] = {
+        {kWindow, "the window"}, {kHeadless, "the headless runner (--headless)"}, {kOverview, "--overview"}};
+    for (const auto& [mode, name] : all) {
+        if (!(modes & mode)) continue;
+        if (!names.empty()) names += " and ";
+        names += name;
+    }
+    return names;
+}
+
+// Empty when every option given applies to the mode; else why the first that does not is refused.
+std::string WrongModeOption(const std::vector<std::string>& given, unsigned mode) {
+    const char* modeName = mode == kOverview ? "--overview" : mode == kHeadless ? "--headless" : "the window";
+    for (const std::string& a : given)
+        for (const ModeRow& row : kModeOptions)
+            if (a == row.option && !(row.modes & mode))
+                return a + " is an option of " + ModeNames(row.modes) + ": " + modeName + " does not take it";
+    return {};
+}
+
+}  // namespace
 
 std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std::string* error) {
     RunOptions o;
     bool framesSet = false;
+    std::vector<std::string> given;  // the options, without their values
     auto fail = [&](const std::string& m) {
         if (error) *error = m;
         return std::nullopt;
@@ -43,6 +91,7 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
             return true;
         };
         std::string v;
+        given.push_back(a);
         if (a == "--headless") {
             o.headless = true;
         } else if (a == "--overview") {
@@ -54,6 +103,8 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
                 return fail("--overview writes a PNG: give a file name that ends in .png");
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--scene" || a == "--data-dir" || a == "--replay" || a == "--log" || a == "--dump" ||
                    a == "--record" || a == "--screenshot" || a == "--frames" || a == "--dt" || a == "--seed" ||
                    a == "--size" || a == "--bundle" || a == "--counts" || a == "--count-every" || a == "--replay-rate") {
@@ -112,6 +163,8 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
             return fail("unknown option \"" + a + "\"");
         }
     }
+    const unsigned mode = !o.overviewFile.empty() ? kOverview : o.headless ? kHeadless : kWindow;
+    if (std::string wrong = WrongModeOption(given, mode); !wrong.empty()) return fail(wrong);
     if (!o.bundle.empty() && !o.dataDir.empty())
         return fail("--bundle replays a report in a temporary folder of its own: leave out --data-dir");
     if (o.headless && !framesSet) o.frames = 600;

@@ -1,12 +1,15 @@
 // The command line of the game and the headless runner.
 //   trapline --headless [--scene NAME] [--frames N] [--dt SECONDS] [--seed N]
-//            [--data-dir DIR] [--replay FILE] [--replay-rate HZ] [--log FILE] [--dump FILE] [--bundle FILE]
+//            [--data-dir DIR] [--replay FILE] [--replay-rate HZ] [--log FILE] [--verbose] [--dump FILE]
+//            [--bundle FILE] [--counts FILE] [--count-every N]
 // --replay-rate HZ: the replay was written at HZ frames a second; its lines are placed by time.
 // --bundle replays a problem report (engine/backend/headless/Session.h) from its scene load, in a
 // temporary data folder of its own (never a player's: --data-dir is refused with it), and says
 // whether it arrives at the report's dump.
-// The windowed game takes --scene, --data-dir, --replay, --log, --frames, and also
-// --record FILE, --screenshot FILE, --fullscreen, --size WxH.
+// The windowed game takes --scene, --data-dir, --replay, --replay-rate, --log, --verbose, --frames,
+// --seed, and also --record FILE, --screenshot FILE, --fullscreen, --size WxH.
+// An option of one mode given to another is refused, naming the mode it belongs to.
+// --verbose echoes every log line on the terminal, which otherwise shows only warnings and errors.
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -30,6 +33,7 @@ struct RunOptions {
     std::string dataDir, replay, log, dump, record, screenshot, bundle;
     std::string overviewScene, overviewFile;  // --overview SCENE FILE.png
     bool fullscreen = false;
+    bool verbose = false;
     int width = 960, height = 540;
     std::string exeDir;
     // Headless only: after every countEvery frames (and after the last), a line

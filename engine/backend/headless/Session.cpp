@@ -115,7 +115,7 @@ void Session::SceneLoading(const std::string& name) {
     for (const std::string& f : e_.data().List()) {
         if (f == store || !SnapshotFile(f)) continue;
         if (files.size() >= kMaxSnapshotFiles) {
-            Log::Write("problem report: more than " + std::to_string(kMaxSnapshotFiles) +
+            Log::Warn("problem report: more than " + std::to_string(kMaxSnapshotFiles) +
                        " data files; the rest are left out of its snapshot");
             break;
         }
@@ -170,7 +170,7 @@ Json Session::Bundle(const std::string& version, const std::string& screenshotPn
 std::string Session::Write(const Json& bundle) const {
     DataFolder& data = e_.data();
     if (!data.Owned()) {
-        Log::Write(std::string("problem report not written: ") +
+        Log::Warn(std::string("problem report not written: ") +
                    (data.Usable() ? "the game is already running on the data folder, which this copy does not save to"
                                   : "there is no usable data folder"));
         return "";
@@ -188,12 +188,12 @@ std::string Session::Write(const Json& bundle) const {
         std::snprintf(name, sizeof name, "report-%03d.json", n);
         std::string err = data.WriteNow(data.Root() / name, bundle.dump(1, ' ', false, Json::error_handler_t::replace));
         if (!err.empty()) {
-            Log::Write("problem report not written: " + err);
+            Log::Warn("problem report not written: " + err);
             return "";
         }
         return name;
     }
-    Log::Write("problem report not written: the data folder holds too many reports");
+    Log::Warn("problem report not written: the data folder holds too many reports");
     return "";
 }
 

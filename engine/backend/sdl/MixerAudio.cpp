@@ -28,12 +28,16 @@ MixerAudio::~MixerAudio() {
 bool MixerAudio::Open() {
     if (open_) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Write(std::string("No sound device (") + SDL_GetError() + "): the game runs silently");
+        Log::Warn(std::string("No sound device (") + SDL_GetError() + "): the game runs silently");
         return false;
     }
     audioInit_ = true;
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Log::Write(std::string("No sound device (") + Mix_GetError() + "): the game runs silently");
+        Log::Warn(std::string("No sound device (") + Mix_GetError() + "): the game runs silently");
+        // Nothing is played this run: SDL would otherwise go on looking for devices every few
+        // seconds, each look a page of the sound library's complaints in the log.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioInit_ = false;
         return false;
     }
     Mix_AllocateChannels(kChannels);
@@ -80,7 +84,7 @@ void MixerAudio::WaitForSounds() {
         loader_.reset();
     }
     for (Loaded& l : loaded_) {
-        if (!l.chunk) Log::Write("Sound " + l.clip + " cannot be played: " + l.error);
+        if (!l.chunk) Log::Warn("Sound " + l.clip + " cannot be played: " + l.error);
         chunks_.emplace(l.clip, l.chunk);
     }
     loaded_.clear();
@@ -95,9 +99,9 @@ Mix_Chunk* MixerAudio::Chunk(const std::string& clip) {
         if (auto path = Engine::Get().resources().Resolve(clip + ".wav")) {
             ++loadsAtPlay_;
             chunk = Mix_LoadWAV(path->string().c_str());
-            if (!chunk) Log::Write("Sound " + clip + " cannot be played: " + Mix_GetError());
+            if (!chunk) Log::Warn("Sound " + clip + " cannot be played: " + Mix_GetError());
         } else {
-            Log::Write("Sound " + clip + " is missing (content/" + clip + ".wav)");
+            Log::Warn("Sound " + clip + " is missing (content/" + clip + ".wav)");
         }
     }
     chunks_.emplace(clip, chunk);

@@ -71,7 +71,7 @@ TTF_Font* TextRenderer::Face(bool cjk) {
     if (!ttfReady_) {
         if (TTF_Init() != 0) {
             static bool said = false;
-            if (!said) Log::Write(std::string("Text cannot be drawn: ") + TTF_GetError());
+            if (!said) Log::Warn(std::string("Text cannot be drawn: ") + TTF_GetError());
             said = true;
             return nullptr;
         }
@@ -82,7 +82,7 @@ TTF_Font* TextRenderer::Face(bool cjk) {
             cjkTried_ = true;
             for (const CjkFace& f : kCjkFaces)
                 if (std::filesystem::exists(f.file) && (cjk_ = TTF_OpenFontIndex(f.file, kOpenSize, f.index))) break;
-            if (!cjk_) Log::Write("No CJK font found (install fonts-wqy-microhei): such texts use the Latin font");
+            if (!cjk_) Log::Warn("No CJK font found (install fonts-wqy-microhei): such texts use the Latin font");
         }
         if (cjk_) return cjk_;
     }
@@ -90,7 +90,7 @@ TTF_Font* TextRenderer::Face(bool cjk) {
         latinTried_ = true;
         for (const char* f : kLatinFaces)
             if (std::filesystem::exists(f) && (latin_ = TTF_OpenFont(f, kOpenSize))) break;
-        if (!latin_) Log::Write("No font found (install fonts-dejavu-core): texts are not drawn");
+        if (!latin_) Log::Warn("No font found (install fonts-dejavu-core): texts are not drawn");
     }
     return latin_;
 }

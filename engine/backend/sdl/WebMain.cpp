@@ -169,6 +169,8 @@ nlohmann::json CssPoint(const Page& p, Vec2 s) {
 
 int RunInBrowser(const RunOptions& o) {
     RegisterSdlTypes();
+    // Every line goes to the page, which keeps them and shows them on the console only with ?debug.
+    Log::SetEcho(Log::Echo::Everything);
     auto page = std::make_unique<Page>();
     page->engine = std::make_unique<Engine>(ConfigFor(o, false));
     Engine& engine = *page->engine;

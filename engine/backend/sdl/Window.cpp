@@ -17,6 +17,7 @@
 #include "engine/backend/sdl/GameClock.h"
 #include "engine/backend/sdl/InputRecorder.h"
 #include "engine/backend/sdl/MixerAudio.h"
+#include "engine/backend/sdl/PlatformStart.h"
 #include "engine/backend/sdl/Renderer.h"
 #include "engine/backend/sdl/SavingNotice.h"
 #include "engine/backend/sdl/SdlInput.h"
@@ -33,6 +34,9 @@ namespace {
 // The demo scene's types are known from the start, so the headless runner and the content
 // checks can load that scene too.
 const bool kSdlTypesRegistered = (RegisterSdlTypes(), true);
+
+// This run's log in the data folder stops growing here (the last run's is kept beside it).
+constexpr std::uintmax_t kRunLogCap = 16u << 20;
 
 double Now() {
     return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -90,6 +94,10 @@ std::string ScreenshotPng(Renderer& renderer, Engine& e, SDL_Renderer* r) {
 
 int RunWindowed(const RunOptions& o) {
     RegisterSdlTypes();
+    if (std::string none = NoDisplayBeforeStart(); !none.empty()) {
+        std::cerr << "trapline: " << none << "\n";
+        return 2;
+    }
     if (std::string bad = OutputOptionProblem(o); !bad.empty()) {
         std::cerr << "cannot write " << bad << "\n";
         return 2;
@@ -97,22 +105,28 @@ int RunWindowed(const RunOptions& o) {
     std::optional<Replay> replay;
     if (!LoadReplayOption(o, replay)) return 2;
 
-    // The log goes to the terminal and to a file: the one asked for (from the start, so it holds
-    // what the data folder says), else one in the data folder (none when the data folder cannot
-    // be used or another copy of the game owns it: nothing is written outside it, and the other
-    // copy's log is its own).
+    // The log goes to a file: the one asked for (from the start, so it holds what the data folder
+    // says), else this run's log in the data folder, which starts with what was said before it
+    // could be opened (none when the data folder cannot be used or another copy of the game owns
+    // it: nothing is written outside it, and the other copy's log is its own).
     if (!o.log.empty() && !Log::SetFile(o.log)) {
         std::cerr << "cannot write the log file " << o.log << "\n";
         return 2;
     }
+    if (o.log.empty()) Log::HoldUntilFile();
+    struct HeldLines {
+        ~HeldLines() { Log::ReleaseHeld(); }  // however the start-up ends
+    } heldLines;
+    RoutePlatformMessages();
     Engine engine(ConfigFor(o, false));
     if (!ReplayScenesKnown(engine, o, replay)) return 2;
     Session session(engine);  // from the first scene on: what a problem report replays
     if (o.log.empty() && engine.data().Owned()) {
         const std::filesystem::path logFile = engine.data().Root() / "trapline.log";
-        std::error_code ec;
-        std::filesystem::remove(logFile, ec);  // one run's log at a time
-        if (!Log::SetFile(logFile)) std::cerr << "cannot write the log file " << logFile.string() << "\n";
+        if (!Log::StartRunFile(logFile, kRunLogCap))
+            Log::Warn("The log file " + logFile.string() + " cannot be written: the game goes on without it");
+    } else {
+        Log::ReleaseHeld();
     }
     if (!engine.SceneExists(o.scene)) {
         std::cerr << "no scene named \"" << o.scene << "\"; known scenes:";
@@ -137,7 +151,11 @@ int RunWindowed(const RunOptions& o) {
         return 1;
     }
     sdl.video = true;
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) Log::Write(std::string("No gamepads: ") + SDL_GetError());
+    if (std::string none = NoDisplayAfterStart(SDL_GetCurrentVideoDriver()); !none.empty()) {
+        std::cerr << "trapline: " << none << "\n";
+        return 2;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) Log::Warn(std::string("No gamepads: ") + SDL_GetError());
     MixerAudio audio;
     audio.Open();
 
@@ -317,10 +335,14 @@ int RunWindowed(const RunOptions& o) {
     still.Detach();
     engine.SetReportWriter({});
     engine.prefs().Flush();
-    if (o.frames >= 0 && drawn > 0)
-        std::printf("trapline: %ld frames drawn in %ld passes, %.2f ms per pass, %.2f ms to draw and show a frame (%s%s)\n",
-                    drawn, loops, 1000.0 * loopTotal / static_cast<double>(loops),
-                    1000.0 * drawTotal / static_cast<double>(drawn), info.name ? info.name : "?", vsync ? ", vsync" : "");
+    if (o.frames >= 0 && drawn > 0) {
+        char figures[256];
+        std::snprintf(figures, sizeof figures,
+                      "%ld frames drawn in %ld passes, %.2f ms per pass, %.2f ms to draw and show a frame (%s%s)", drawn,
+                      loops, 1000.0 * loopTotal / static_cast<double>(loops),
+                      1000.0 * drawTotal / static_cast<double>(drawn), info.name ? info.name : "?", vsync ? ", vsync" : "");
+        Log::Write(figures);
+    }
     Log::SetFile({});
     return screenshotFailed ? 2 : 0;
 }
