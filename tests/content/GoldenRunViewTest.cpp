@@ -120,13 +120,14 @@ protected:
     static void SetUpTestSuite() { game::RegisterGameTypes(); }
 };
 
-TEST_P(GoldenRunView, TheCatStaysInViewAndTheViewInsideTheChapter) {
-    const Case c = GetParam();
+// Plays `replayText` (written at 60 frames a second) from the run's checkpoint for `frames60`
+// sixtieths of a second at c.hz on every screen and checks every frame of play; with `toGoal`
+// the run must reach the chapter's goal.
+void Watch(const Case& c, const std::string& replayText, long frames60, bool toGoal) {
     const game::ChapterInfo* info = game::Chapter(c.run.chapter);
     ASSERT_NE(info, nullptr);
-    const std::string replayText = chaptertour::ReadReplay(c.run.replay);
     const float dt = 1.f / static_cast<float>(c.hz);
-    const long frames = c.run.frames * c.hz / 60 + 1;
+    const long frames = frames60 * c.hz / 60 + 1;
     // Units of world the cat's body keeps from the edges of the view.
     constexpr float kMargin = 0.1f;
     // Chapter three: the cat's distance from the middle of the view, as a share of the view's
@@ -240,13 +241,26 @@ TEST_P(GoldenRunView, TheCatStaysInViewAndTheViewInsideTheChapter) {
         }
         int goals = 0;
         for (const std::string& l : log.Lines()) goals += l == "成功场景：DoOnEntering";
-        EXPECT_EQ(goals, 1) << "the golden run does not reach the goal in play";
+        if (toGoal) {
+            EXPECT_EQ(goals, 1) << "the golden run does not reach the goal in play";
+        }
         std::string all;
         for (const std::string& f : faults) all += f + "\n";
         EXPECT_EQ(outOfView, 0) << "worst " << worst << " units out\n" << all;
         EXPECT_EQ(pastTheWorld, 0) << all;
         EXPECT_EQ(offCentre, 0) << all;
     }
+}
+
+TEST_P(GoldenRunView, TheCatStaysInViewAndTheViewInsideTheChapter) {
+    const Case c = GetParam();
+    Watch(c, chaptertour::ReadReplay(c.run.replay), c.run.frames, true);
+}
+
+// The highest the cat gets from a floor: a ground jump and the air jump at the top of it
+// (chapter four's body has no air jump; its second press does nothing), then the landing.
+TEST_P(GoldenRunView, TheCatStaysInViewThroughTheHighestJumpFromEachCheckpoint) {
+    Watch(GetParam(), "30 key Space down\n35 key Space up\n68 key Space down\n73 key Space up\n", 200, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryChapter, GoldenRunView, ::testing::ValuesIn(Cases()),
