@@ -138,7 +138,7 @@ bool FollowPlayer::PlayerShown(const engine::Camera& cam) const {
 // The framed rows reach cam.frame.x below and cam.frame.y above the camera along its own up
 // axis on every screen. In the sideways modes the camera stands `lift_` above the scene's
 // height: it eases up when the body comes within kComfort of the top, back down when it does
-// not, and is pushed at once only as far as keeps the body kEdge inside the rows; it never goes
+// not (its first frame stands there at once), and is pushed at once only as far as keeps the body kEdge inside the rows; it never goes
 // below the scene's height, which shows the chapter's floors as they were drawn to be seen. The
 // tower mode follows the player's height already and only gets the push.
 void FollowPlayer::KeepInView(const engine::Camera& cam, float dt, bool cut) {
@@ -154,7 +154,17 @@ void FollowPlayer::KeepInView(const engine::Camera& cam, float dt, bool cut) {
     } else {
         const float above = rest_ + cam.frame.y, below = rest_ - cam.frame.x;
         const float comfortable = std::max(0.f, top + kComfort - above);
-        lift_ = cut ? comfortable : lift_ + (comfortable - lift_) * LiftFactor(dt);
+        if (cut || !eased_) {
+            lift_ = comfortable;
+        } else if (dt > 0) {
+            // The easing solved exactly over the frame for a goal moving evenly from last
+            // frame's to this one's, so a rising or falling player is followed alike at
+            // every frame rate, not only a still one.
+            const float drift = (comfortable - goal_) / (kLiftRate * dt);
+            lift_ = comfortable - drift + (lift_ - goal_ + drift) * (1 - LiftFactor(dt));
+        }
+        goal_ = comfortable;
+        eased_ = true;
         lift_ = std::max(lift_, top + kEdge - above);
         lift_ = std::min(lift_, bottom - kEdge - below);
         lift_ = std::max(lift_, 0.f);

@@ -73,6 +73,8 @@ private:
     bool restKnown_ = false;
     float rest_ = 0;  // the camera's height along its own up axis as the scene set it
     float lift_ = 0;  // how far above that it stands now (sideways modes)
+    float goal_ = 0;  // the lift it eased toward last frame
+    bool eased_ = false;
 };
 
 }  // namespace game
