@@ -54,7 +54,7 @@ public:
     // Units of world the body keeps from the framed rows' top and bottom at the least, and how
     // near the top it may come before the camera starts to rise.
     static constexpr float kEdge = 0.3f;
-    static constexpr float kComfort = 1.5f;
+    static constexpr float kComfort = 1.f;
     // Vertical easing: the share of the way left covered in dt seconds is 1 - exp(-rate * dt).
     static constexpr float kLiftRate = 7.f;
     static float LiftFactor(float dt);
