@@ -123,7 +123,8 @@ protected:
 // Plays `replayText` (written at 60 frames a second) from the run's checkpoint for `frames60`
 // sixtieths of a second at c.hz on every screen and checks every frame of play; with `toGoal`
 // the run must reach the chapter's goal.
-void Watch(const Case& c, const std::string& replayText, long frames60, bool toGoal) {
+// `highest`, when given, gets the greatest height the cat's centre reached.
+void Watch(const Case& c, const std::string& replayText, long frames60, bool toGoal, float* highest = nullptr) {
     const game::ChapterInfo* info = game::Chapter(c.run.chapter);
     ASSERT_NE(info, nullptr);
     const float dt = 1.f / static_cast<float>(c.hz);
@@ -186,6 +187,7 @@ void Watch(const Case& c, const std::string& replayText, long frames60, bool toG
 
         std::vector<std::string> faults;
         int outOfView = 0, pastTheWorld = 0, offCentre = 0;
+        long firstPast[4] = {-1, -1, -1, -1};
         float worst = 0;
         for (long f = 0; f < frames; ++f) {
             replay->Apply(host, f);
@@ -201,6 +203,7 @@ void Watch(const Case& c, const std::string& replayText, long frames60, bool toG
             engine::GameObject* player = host.FindWithTag("Player");
             Box body;
             if (!player || !player->activeInHierarchy() || !BodyBox(player, body)) continue;
+            if (highest) *highest = std::max(*highest, player->transform().position().y);
             const engine::CameraView v = cam->ViewFor(sc.w, sc.h);
             // The body on the screen, against the world's rectangle less the margin.
             Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
@@ -210,12 +213,18 @@ void Watch(const Case& c, const std::string& replayText, long frames60, bool toG
                 hi = {std::max(hi.x, s.x), std::max(hi.y, s.y)};
             }
             const float m = kMargin * v.ppu;
-            const float over = std::max({v.x0 + m - lo.x, hi.x - (v.x1 - m), v.bandBottom + m - lo.y, hi.y - (v.bandTop - m)});
-            if (over > 0.5f) {
-                worst = std::max(worst, over / v.ppu);
-                if (outOfView++ < 3)
-                    faults.push_back(Where(f, c.hz, player, camObject) + ": the cat is " + std::to_string(over / v.ppu) +
-                                     " units past the edge of the view");
+            // How far past each edge (left, right, bottom, top) it reaches; the first frame past
+            // each one is reported.
+            const float past[4] = {v.x0 + m - lo.x, hi.x - (v.x1 - m), v.bandBottom + m - lo.y, hi.y - (v.bandTop - m)};
+            static const char* const kEdges[4] = {"left", "right", "bottom", "top"};
+            for (int e = 0; e < 4; ++e) {
+                if (past[e] <= 0.5f) continue;  // half a pixel
+                worst = std::max(worst, past[e] / v.ppu);
+                ++outOfView;
+                if (firstPast[e] >= 0) continue;
+                firstPast[e] = f;
+                faults.push_back(Where(f, c.hz, player, camObject) + ": the cat is " + std::to_string(past[e] / v.ppu) +
+                                 " units past the " + kEdges[e] + " of the view");
             }
             // Nothing under the chapter: the camera's own rows never go below where the scene
             // set them, and the tower's view stays within its walls and above its floor.
@@ -259,9 +268,23 @@ TEST_P(GoldenRunView, TheCatStaysInViewAndTheViewInsideTheChapter) {
 
 // The highest the cat gets from a floor: a ground jump and the air jump at the top of it
 // (chapter four's body has no air jump; its second press does nothing), then the landing.
+const char kHighestJump[] = "30 key Space down\n35 key Space up\n68 key Space down\n73 key Space up\n";
 TEST_P(GoldenRunView, TheCatStaysInViewThroughTheHighestJumpFromEachCheckpoint) {
-    Watch(GetParam(), "30 key Space down\n35 key Space up\n68 key Space down\n73 key Space up\n", 200, false);
+    Watch(GetParam(), kHighestJump, 200, false);
 }
+
+// The same jump from floors above the checkpoints' (a record put there stands the cat on them).
+class HighFloorView : public GoldenRunView {};
+TEST_P(HighFloorView, TheCatStaysInViewThroughTheHighestJump) {
+    float highest = -1e9f;
+    Watch(GetParam(), kHighestJump, 200, false, &highest);
+    EXPECT_GT(highest, GetParam().run.y + 3.5f) << "the cat did not jump from that floor";
+}
+INSTANTIATE_TEST_SUITE_P(HighFloors, HighFloorView,
+                         ::testing::Values(Case{{1, "NodeOne", 22.5f, 3, "", 0}, 60}, Case{{1, "NodeOne", 22.5f, 3, "", 0}, 144}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return "ChapterOneCoinBricksAt" + std::to_string(info.param.hz);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(EveryChapter, GoldenRunView, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
