@@ -340,7 +340,9 @@ void Camera::Describe(TypeBuilder<Camera>& b) {
         .Field("background", &Camera::background)
         .Field("frame", &Camera::frame)
         .Field("minHalfWidth", &Camera::minHalfWidth)
-        .Field("clearOf", &Camera::clearOf);
+        .Field("clearOf", &Camera::clearOf)
+        .Field("worldMin", &Camera::worldMin)
+        .Field("worldMax", &Camera::worldMax);
 }
 
 Vec2 CameraView::ToScreen(Vec2 world) const {
@@ -427,6 +429,17 @@ CameraView Camera::ViewFor(int w, int h) const {
     const float d = (frame.y - frame.x) / 2;
     const float rad = v.turn * 3.14159265f / 180.f;
     v.centre = v.centre + Vec2{-std::sin(rad) * d, std::cos(rad) * d};
+    if (worldMax.x > worldMin.x && worldMax.y > worldMin.y) {
+        // The shown rectangle's half extents along the world's axes, turned as the camera is.
+        const float hw = columns / 2 / v.ppu, hh = rows / 2 / v.ppu;
+        const float c = std::abs(std::cos(rad)), s = std::abs(std::sin(rad));
+        const Vec2 half{hw * c + hh * s, hw * s + hh * c};
+        auto inside = [](float at, float h, float lo, float hi) {
+            if (hi - lo <= 2 * h) return (lo + hi) / 2;
+            return std::clamp(at, lo + h, hi - h);
+        };
+        v.centre = {inside(v.centre.x, half.x, worldMin.x, worldMax.x), inside(v.centre.y, half.y, worldMin.y, worldMax.y)};
+    }
     return v;
 }
 

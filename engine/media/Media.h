@@ -196,6 +196,10 @@ public:
     // UI objects (paths) whose screen rectangles the framed rows keep below; the enabled touch
     // controls are always kept clear of.
     std::vector<std::string> clearOf;
+    // With worldMax above worldMin on both axes: the rectangle of the world that is drawn to be
+    // seen. A view that would look past it is moved back inside (centred on it where the view
+    // is the larger); the camera object itself stays where it is.
+    Vec2 worldMin{0, 0}, worldMax{0, 0};
 
     // The view on a screen of w x h pixels, as the renderer draws it.
     CameraView ViewFor(int w, int h) const;

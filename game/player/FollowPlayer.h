@@ -1,8 +1,17 @@
 // FollowPlayer: the main camera's follow; eases toward the player after every frame's updates.
+// On a camera with a frame (rows that always show between the controls and the counters) it
+// also keeps the player's whole body inside those rows: in the sideways modes it rises
+// smoothly above the height the scene set when the player climbs or jumps near the top and
+// comes back down to it. A chapter's first frame puts the camera on the player at once (a
+// chapter begun at a later checkpoint is not panned to), and so does a follow switched on again
+// when the view does not hold the player.
 #pragma once
+#include <utility>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Registry.h"
+#include "engine/media/Media.h"
 
 namespace game {
 
@@ -38,9 +47,34 @@ public:
     void Update() override;
     // After the frame's updates: moves the camera by the current mode.
     void LateUpdate() override;
+    // Switched on (a play panel entered or resumed): the next frame cuts to the player when
+    // the view does not hold it.
+    void OnEnable() override;
+
+    // Units of world the body keeps from the framed rows' top and bottom at the least, and how
+    // near the top it may come before the camera starts to rise.
+    static constexpr float kEdge = 0.3f;
+    static constexpr float kComfort = 1.f;
+    // Vertical easing: the share of the way left covered in dt seconds is 1 - exp(-rate * dt).
+    static constexpr float kLiftRate = 7.f;
+    static float LiftFactor(float dt);
 
 private:
     void FollowHorizontally(float lowerBound, float t);
+    // The framed modes' vertical follow and the drawn world's limits, after the mode's move.
+    void KeepInView(const engine::Camera& cam, float dt, bool cut);
+    // The player's drawn extent along the camera's own up axis `up`: lowest and highest.
+    std::pair<float, float> BodyAlong(engine::Vec2 up) const;
+    // True when the view on the current screen shows the player's whole body.
+    bool PlayerShown(const engine::Camera& cam) const;
+
+    bool cutPending_ = false;
+    bool placed_ = false;
+    bool restKnown_ = false;
+    float rest_ = 0;  // the camera's height along its own up axis as the scene set it
+    float lift_ = 0;  // how far above that it stands now (sideways modes)
+    float goal_ = 0;  // the lift it eased toward last frame
+    bool eased_ = false;
 };
 
 }  // namespace game

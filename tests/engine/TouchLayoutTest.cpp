@@ -3,6 +3,7 @@
 // leave the safe area or cover the keep-clear region; a new screen size re-lays it at once; the
 // drag mode moves a control only to a place where everything still fits.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -203,4 +204,48 @@ TEST_F(CameraBands, ATurnedCameraFramesItsOwnRowsAndAPlainOneTheWholeScreen) {
     EXPECT_TRUE(v.FullScreen());
     EXPECT_FLOAT_EQ(v.ppu, 54);
     EXPECT_NEAR(v.ToScreen({10, 2}).y, 270, 0.01f);
+}
+
+// A camera that knows its drawn world never looks past it on any screen: near an edge the view
+// stands against it, a view larger than the world is centred on it, and inside it the view is
+// the camera's own.
+TEST_F(CameraBands, AViewStaysInsideTheDrawnWorld) {
+    engine::Camera& cam = Scene(R"({"type": "Camera", "orthographicSize": 5, "frame": [3, 2], "minHalfWidth": 6,
+                                     "worldMin": [-20, -4], "worldMax": [20, 30]})");
+    auto shown = [](const engine::CameraView& v) {
+        const float hw = (v.x1 - v.x0) / 2 / v.ppu, hh = (v.bandTop - v.bandBottom) / 2 / v.ppu;
+        return std::array<float, 4>{v.centre.x - hw, v.centre.y - hh, v.centre.x + hw, v.centre.y + hh};
+    };
+    for (const auto& screen : kScreens) {
+        const int w = screen[0], h = screen[1];
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        In().SetScreenSize(w, h);
+        struct {
+            engine::Vec2 at;
+            const char* what;
+        } cases[] = {{{0, 10}, "inside"}, {{19, 10}, "at the right edge"}, {{-19, -3}, "at the bottom left"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            cam.transform().SetPosition({c.at.x, c.at.y, -10});
+            const auto r = shown(cam.ViewFor(w, h));
+            EXPECT_GE(r[0], -20 - 0.01f);
+            EXPECT_LE(r[2], 20 + 0.01f);
+            EXPECT_GE(r[1], -4 - 0.01f);
+            EXPECT_LE(r[3], 30 + 0.01f);
+        }
+        // Inside, the view is where the camera puts it: its rows' middle half a unit below it.
+        cam.transform().SetPosition({0, 10, -10});
+        const engine::CameraView v = cam.ViewFor(w, h);
+        EXPECT_NEAR(v.centre.x, 0, 0.01f);
+        EXPECT_NEAR(v.centre.y, 9.5f, 0.01f);
+        // At an edge the view touches it.
+        cam.transform().SetPosition({19, 10, -10});
+        EXPECT_NEAR(shown(cam.ViewFor(w, h))[2], 20, 0.01f);
+    }
+    // A world narrower than the view: the view is centred on it.
+    cam.worldMin = {-2, -4};
+    cam.worldMax = {4, 30};
+    cam.transform().SetPosition({3, 10, -10});
+    In().SetScreenSize(960, 540);
+    EXPECT_NEAR(cam.ViewFor(960, 540).centre.x, 1, 0.01f);
 }

@@ -1,12 +1,15 @@
 // The camera follow in its three modes, and the two background layers that trail the camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/DataTestSupport.h"
 #include "engine/core/Engine.h"
+#include "engine/media/Media.h"
 #include "game/GameTypes.h"
 #include "game/player/Background.h"
 #include "game/player/FollowPlayer.h"
@@ -146,6 +149,116 @@ TEST_F(CameraTest, WaitsForThePlayerAndKeepsItOnceFound) {
     player->transform().SetPosition({-3, 0, 0});
     engine.Frame(kFrame);
     ExpectAt(follow->gameObject(), {-3, 1, kDepth});
+}
+
+// A camera with a frame: 3 rows below it and 2 above always show.
+class FramedFollow : public CameraTest {
+protected:
+    FollowPlayer* MakeFramed(Vec3 pos, float turn = 0) {
+        FollowPlayer* follow = MakeCamera(0, pos);
+        follow->gameObject()->AddComponent<engine::Camera>()->frame = {3, 2};
+        follow->gameObject()->transform().SetRotation(turn);
+        return follow;
+    }
+};
+
+// The player's height `t` seconds into a ground jump from y 0 at 6 units a second under 9 units
+// a second squared, an air jump at its top (y 2), the fall back to the floor and a rest there.
+float HighJump(float t) {
+    constexpr float v = 6, g = 9, top = v / g;
+    if (t < top) return v * t - g * t * t / 2;
+    t -= top;
+    const float rise = 2 + v * t - g * t * t / 2;
+    return std::max(rise, 0.f);
+}
+
+// Through the highest jump the body (a unit square on the player's position) stays inside the
+// framed rows, the camera rises above its set height and comes back to it, moves without jumps
+// and is where it is at the same moment at every frame rate.
+TEST_F(FramedFollow, RisesWithAHighJumpAndComesBackTheSameAtEveryFrameRate) {
+    std::vector<std::vector<float>> heights;  // the camera's height at each half second
+    for (float hz : {30.f, 60.f, 120.f, 144.f}) {
+        SCOPED_TRACE(hz);
+        engine.Destroy(engine.FindByPath("Main Camera"));
+        if (engine::GameObject* old = engine.FindByPath("Player")) engine.Destroy(old);
+        engine.Frame(0);
+        FollowPlayer* follow = MakeFramed({0, 1.5f, 0});
+        engine::GameObject* player = MakePlayer({0, 0, 0});
+        engine::GameObject* cam = follow->gameObject();
+        const float dt = 1 / hz;
+        float highest = 1.5f, fastest = 0, last = 1.5f;
+        std::vector<float> at;
+        for (int f = 0; f <= static_cast<int>(std::lround(3.5f * hz)); ++f) {
+            // Where the player is at the end of the frame, as the physics step leaves it.
+            const float t = static_cast<float>(f + 1) * dt, y = HighJump(t);
+            player->transform().SetPosition({0, y, 0});
+            engine.Frame(dt);
+            const float c = cam->transform().position().y;
+            EXPECT_LE(y + 0.5f, c + 2 - FollowPlayer::kEdge + 1e-3f) << "the top is cut at " << t << " s";
+            EXPECT_GE(y - 0.5f, c - 3 + FollowPlayer::kEdge - 1e-3f) << "the bottom is cut at " << t << " s";
+            EXPECT_GE(c, 1.5f - 1e-4f) << "below the set height at " << t << " s";
+            highest = std::max(highest, c);
+            if (f > 0) fastest = std::max(fastest, std::abs(c - last) / dt);
+            last = c;
+            if ((f + 1) % static_cast<int>(std::lround(hz / 2)) == 0) at.push_back(c);
+        }
+        EXPECT_GT(highest, 3.f);
+        EXPECT_LT(fastest, 8.f) << "the camera jumps";
+        EXPECT_NEAR(last, 1.5f, 0.01f) << "not back at its height";
+        heights.push_back(at);
+    }
+    for (size_t i = 1; i < heights.size(); ++i)
+        for (size_t k = 0; k < std::min(heights[0].size(), heights[i].size()); ++k)
+            EXPECT_NEAR(heights[i][k], heights[0][k], 0.05f) << "rate " << i << " at " << k / 2.f << " s";
+}
+
+// Turned a half turn (gravity up, seen upside down) the camera's own up is the world's down.
+TEST_F(FramedFollow, ATurnedCameraRisesAlongItsOwnUp) {
+    FollowPlayer* follow = MakeFramed({0, 1.5f, 0}, 180);
+    engine::GameObject* player = MakePlayer({0, 0, 0});
+    engine.Frame(kFrame);
+    player->transform().SetPosition({0, -4, 0});  // four rows "up" on the screen
+    for (int f = 0; f < 60; ++f) engine.Frame(kFrame);
+    const float c = follow->gameObject()->transform().position().y;
+    EXPECT_LT(c, 1.5f - 1.f);
+    // The body's far side (world y -4.5) inside the rows 2 "above" the camera.
+    EXPECT_LE(4.5f, -c + 2 - FollowPlayer::kEdge + 1e-3f);
+}
+
+// A player under the floors (a fall into a pit) does not pull the camera below its set height,
+// so nothing under the chapter's drawn ground shows.
+TEST_F(FramedFollow, NeverGoesBelowItsSetHeight) {
+    FollowPlayer* follow = MakeFramed({0, 1.5f, 0});
+    engine::GameObject* player = MakePlayer({0, 0, 0});
+    engine.Frame(kFrame);
+    player->transform().SetPosition({0, -8, 0});
+    for (int f = 0; f < 30; ++f) engine.Frame(kFrame);
+    EXPECT_FLOAT_EQ(follow->gameObject()->transform().position().y, 1.5f);
+}
+
+// The first frame puts the camera on the player (a chapter begun at a late checkpoint); a follow
+// switched on again cuts to a player out of view and eases to one in view.
+TEST_F(FramedFollow, CutsToAPlayerTheViewDoesNotHold) {
+    FollowPlayer* follow = MakeFramed({-4, 1.5f, 0});
+    engine::GameObject* player = MakePlayer({56, 0, 0});
+    engine.Frame(kFrame);
+    engine.Frame(kFrame);
+    engine::GameObject* cam = follow->gameObject();
+    EXPECT_FLOAT_EQ(cam->transform().position().x, 56);
+
+    follow->SetEnabled(false);
+    engine.Frame(kFrame);
+    player->transform().SetPosition({90, 0, 0});
+    follow->SetEnabled(true);
+    engine.Frame(kFrame);
+    EXPECT_FLOAT_EQ(cam->transform().position().x, 90);
+
+    follow->SetEnabled(false);
+    engine.Frame(kFrame);
+    player->transform().SetPosition({91, 0, 0});
+    follow->SetEnabled(true);
+    engine.Frame(kFrame);
+    EXPECT_NEAR(cam->transform().position().x, 90 + 4.f / 60, 1e-3f);
 }
 
 // The layers come from content text, so their scene-set fields are exercised too.
