@@ -17,18 +17,6 @@ if [ -n "${2:-}" ]; then
   [[ "$2" =~ ^[1-9][0-9]*$ ]] || { echo "bench/headless.sh: FRAMES must be a positive whole number, not '$2'" >&2; exit 2; }
   frames=(--frames "$2")
 fi
-out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
-printf "%-11s %14s %14s %7s\n" chapter "frame Ir" "step Ir" ratio
-for scene in SceneOne SceneTwo SceneThree SceneFour; do
-  valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*ReplayFrames*' \
-    --callgrind-out-file="$out/$scene" "$build/bench/trapline_chapter_bench" --once --golden --only "$scene" \
-    "${frames[@]}" >/dev/null 2>&1 ||
-    { echo "bench/headless.sh: callgrind failed on $scene (exit $?)" >&2; exit 1; }
-  callgrind_annotate --inclusive=yes "$out/$scene" 2>/dev/null | awk -v s="$scene" '
-    /PROGRAM TOTALS/ && !f { gsub(",", "", $1); f = $1 }
-    /b2World::Step\(float, int, int\)/ && !b { gsub(",", "", $1); b = $1 }
-    END { printf "%-11s %14d %14d %7.2f\n", s, f, b, (b > 0 ? f / b : 0) }'
-done
+bash bench/callgrind.sh "$build" --golden "${frames[@]}"
 "$build/bench/trapline_bench" --benchmark_filter='BM_EmptyFrame' --benchmark_min_time=0.2 --benchmark_color=false 2>/dev/null |
   sed 's/\x1b\[[0-9;]*m//g' | awk '/BM_EmptyFrame/ { printf "empty frame: %s %s\n", $2, $3 }'
