@@ -79,6 +79,9 @@ public:
     // Bodies and colliders keep the physics informed of themselves.
     // A body or collider entered, left, was switched or moved in the Box2D world.
     void WorldChanged() { ++worldVersion_; }
+    // Moves on every step and every change above: a query's answer taken at one version holds
+    // while the version stays (layers and trigger flags are taken to stay as loaded).
+    uint64_t worldVersion() const { return worldVersion_; }
     void AddBody(Rigidbody2D* rb);
     void RemoveBody(Rigidbody2D* rb);
     void AddCollider(Collider2D* c);
