@@ -52,8 +52,12 @@ void DataWriter::Submit(Job job) {
 }
 
 std::optional<std::optional<std::string>> DataWriter::Pending(const fs::path& file) const {
+    return PendingAt(file.string());
+}
+
+std::optional<std::optional<std::string>> DataWriter::PendingAt(const std::string& file) const {
     std::unique_lock lock(mutex_);
-    auto it = latest_.find(file.string());
+    auto it = latest_.find(file);
     if (it == latest_.end()) return std::nullopt;
     return it->second.second;
 }

@@ -45,6 +45,9 @@ public:
     // Nothing when no job for the file is waiting; otherwise what the last one will leave:
     // its text, or an empty inner optional for a removal.
     std::optional<std::optional<std::string>> Pending(const std::filesystem::path& file) const;
+    // The same, for a path already held as text (no path object is built: readers that ask
+    // every frame use this).
+    std::optional<std::optional<std::string>> PendingAt(const std::string& file) const;
     // Waits until every job submitted so far is done (their callbacks wait for Poll).
     void Flush();
     // Runs the callbacks of finished jobs, in order, on the calling thread.

@@ -373,6 +373,10 @@ std::optional<std::optional<std::string>> DataFolder::Pending(const fs::path& fi
     return writer_->Pending(file);
 }
 
+std::optional<std::optional<std::string>> DataFolder::PendingAt(const std::string& file) const {
+    return writer_->PendingAt(file);
+}
+
 std::string DataFolder::RemoveNow(const fs::path& file) {
     if (std::string refused = Refusal(file); !refused.empty()) return refused;
     auto outcome = std::make_shared<std::string>();

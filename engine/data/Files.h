@@ -81,6 +81,8 @@ public:
     // What a pending write will leave in `file`: nothing when none is waiting; its text, or an
     // empty inner optional for a removal.
     std::optional<std::optional<std::string>> Pending(const std::filesystem::path& file) const;
+    // The same for a path held as text, without building a path object.
+    std::optional<std::optional<std::string>> PendingAt(const std::string& file) const;
     // Waits for every pending write; runs finished callbacks (game thread only).
     void Flush();
     void Poll();

@@ -63,6 +63,9 @@ public:
     // answer (a player's ground test is asked by more than one of its behaviours each frame).
     Collider2D* OverlapCircle(Vec2 centre, float radius, LayerMask mask);
     std::vector<Collider2D*> OverlapCircleAll(Vec2 centre, float radius, LayerMask mask);
+    // Whether a collider of the mask that is not a trigger overlaps the circle; stops at the
+    // first one and allocates nothing.
+    bool OverlapsSolid(Vec2 centre, float radius, LayerMask mask);
     RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance, LayerMask mask);
     // Whether the ray meets anything of the mask: Raycast's answer, without looking for the
     // nearest hit.
@@ -76,6 +79,9 @@ public:
     // Bodies and colliders keep the physics informed of themselves.
     // A body or collider entered, left, was switched or moved in the Box2D world.
     void WorldChanged() { ++worldVersion_; }
+    // Moves on every step and every change above: a query's answer taken at one version holds
+    // while the version stays (layers and trigger flags are taken to stay as loaded).
+    uint64_t worldVersion() const { return worldVersion_; }
     void AddBody(Rigidbody2D* rb);
     void RemoveBody(Rigidbody2D* rb);
     void AddCollider(Collider2D* c);

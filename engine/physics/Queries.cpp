@@ -18,11 +18,13 @@ public:
     LayerMask mask;
     static constexpr float kSlack = 1e-4f;  // well above b2TestOverlap's 10 * b2_epsilon
     bool all = false;
+    bool solidOnly = false;          // triggers do not count
     std::vector<Collider2D*> found;  // every hit, when all
     Collider2D* first = nullptr;     // the hit that ends the query, when not all (no allocation)
     bool ReportFixture(b2Fixture* f) override {
         Collider2D* c = ColliderOf(HandleOf(f));
         if (!c || !mask.Contains(c->gameObject()->layer)) return true;
+        if (solidOnly && c->isTrigger) return true;
         const b2Shape* s = f->GetShape();
         const b2Transform& bodyXf = f->GetBody()->GetTransform();
         const int children = s->GetChildCount();
@@ -93,6 +95,13 @@ std::vector<Collider2D*> Physics::OverlapCircleAll(Vec2 centre, float radius, La
     q.all = true;
     OverlapCircleQuery(*world_, q, centre, radius, mask);
     return q.found;
+}
+
+bool Physics::OverlapsSolid(Vec2 centre, float radius, LayerMask mask) {
+    OverlapQuery q;
+    q.solidOnly = true;
+    OverlapCircleQuery(*world_, q, centre, radius, mask);
+    return q.first != nullptr;
 }
 
 Collider2D* Physics::OverlapCircle(Vec2 centre, float radius, LayerMask mask) {

@@ -1,7 +1,10 @@
 // SolidGround: whether a flying hazard has met solid ground or a wall. Fire flies on kinematic
 // bodies that the physics never stops, so each shot asks this after its step.
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Engine.h"
+#include "engine/physics/Physics.h"
 
 namespace game {
 
@@ -17,14 +20,28 @@ bool SolidGroundAt(engine::Engine& e, engine::Vec2 centre, float radius);
 class SolidMeeting {
 public:
     // One check after the shot's step: true when it has just run into a solid.
+    // A shot that has not moved in a world that has not changed (a paused frame) gets the last
+    // answer again without asking the physics.
     bool Met(engine::Engine& e, engine::Vec2 centre, float radius) {
-        const bool inside = SolidGroundAt(e, centre, radius);
-        if (!inside) clear_ = true;
-        return inside && clear_;
+        const uint64_t version = e.physics().worldVersion();
+        if (!asked_ || version != version_ || !(centre == centre_) || radius != radius_) {
+            inside_ = SolidGroundAt(e, centre, radius);
+            asked_ = true;
+            version_ = version;
+            centre_ = centre;
+            radius_ = radius;
+        }
+        if (!inside_) clear_ = true;
+        return inside_ && clear_;
     }
 
 private:
     bool clear_ = false;
+    bool asked_ = false;
+    bool inside_ = false;
+    uint64_t version_ = 0;
+    engine::Vec2 centre_;
+    float radius_ = 0;
 };
 
 }  // namespace game

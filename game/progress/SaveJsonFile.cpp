@@ -153,7 +153,7 @@ void SaveJsonFile::WriteTextSoon(std::string_view fileName, std::string text, st
 }
 
 std::optional<std::optional<std::string>> SaveJsonFile::PendingText(const std::string& path) {
-    return engine::E().data().Pending(path);
+    return engine::E().data().PendingAt(path);
 }
 
 std::optional<std::string> SaveJsonFile::ReadJsonFile(std::string_view fileName) {

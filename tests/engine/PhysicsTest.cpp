@@ -498,3 +498,46 @@ TEST_F(PhysicsTest, ShapesWithoutAreaMakeNoFixtureAndNothingAborts) {
 }
 
 }  // namespace
+
+TEST_F(PhysicsTest, TheSolidOverlapLooksPastTriggersAndOtherLayers) {
+    Load(R"([
+      {"name": "Mist", "layer": "Ground", "position": [0, 0, 0],
+       "components": [{"type": "BoxCollider2D", "size": [2, 2], "isTrigger": true}]},
+      {"name": "Crate", "layer": "Player", "position": [3, 0, 0], "components": [{"type": "BoxCollider2D"}]},
+      {"name": "Wall", "layer": "Ground", "position": [0.9, 0, 0], "components": [{"type": "BoxCollider2D", "size": [0.2, 2]}]}
+    ])");
+    Frames(1, kStep);
+    engine::Physics& ph = E().physics();
+    const engine::LayerMask ground{1u << E().LayerIndex("Ground")};
+    EXPECT_FALSE(ph.OverlapsSolid({0, 0}, 0.2f, ground)) << "inside the trigger only";
+    EXPECT_TRUE(ph.OverlapsSolid({0.7f, 0}, 0.2f, ground)) << "the trigger and the wall: the wall counts";
+    EXPECT_FALSE(ph.OverlapsSolid({3, 0}, 0.2f, ground)) << "a solid of another layer";
+    Obj("Wall")->SetActive(false);
+    EXPECT_FALSE(ph.OverlapsSolid({0.7f, 0}, 0.2f, ground)) << "a wall switched off";
+}
+
+// Shots keep their last solid-ground answer while the world version stays: every change a query
+// could see must move it.
+TEST_F(PhysicsTest, TheWorldVersionMovesWithEveryChangeAQueryCouldSee) {
+    Load(kFloorAndCrate);
+    Frames(1, kStep);
+    engine::Physics& ph = E().physics();
+    uint64_t v = ph.worldVersion();
+    EXPECT_EQ(ph.worldVersion(), v) << "asking changes nothing";
+    const auto moved = [&](const char* what) {
+        EXPECT_NE(ph.worldVersion(), v) << what;
+        v = ph.worldVersion();
+    };
+    Frames(1, kStep);
+    moved("a step");
+    engine::GameObject* floor = Obj("Floor");
+    floor->SetActive(false);
+    moved("a collider switched off");
+    floor->SetActive(true);
+    moved("a collider switched on");
+    Body("Crate")->SetEnabled(false);
+    moved("a body switched off");
+    E().Destroy(floor);
+    Frames(1, kStep);
+    moved("a collider removed");
+}
