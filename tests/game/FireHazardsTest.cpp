@@ -34,6 +34,13 @@ Json Bolt(float x) {
                                         Json{{"type", "Hfire"}}})}};
 }
 
+// A flame shot on a kinematic body at the origin, not launched.
+Json Flame() {
+    return {{"name", "flame"},
+            {"components", Json::array({Json{{"type", "Rigidbody2D"}, {"bodyType", "Kinematic"}},
+                                        Json{{"type", "FireOne"}}})}};
+}
+
 class FireHazardsTest : public gamekit::GameKit {
 protected:
     void Build(const gamekit::Scene& s) { E().LoadSceneFromJson(Json{{"objects", s.objects}}, "Fixture", "Fixture.json"); }
@@ -166,9 +173,7 @@ TEST_F(FireHazardsTest, ALaunchedFlameFliesAtOneSpeedAtEveryFrameRate) {
         SCOPED_TRACE(hz);
         NewEngine();
         gamekit::Scene s;
-        s.Add(Json{{"name", "flame"},
-                   {"components", Json::array({Json{{"type", "Rigidbody2D"}, {"bodyType", "Kinematic"}},
-                                               Json{{"type", "FireOne"}}})}});
+        s.Add(Flame());
         Load(s);
         engine::Ref<game::FireOne> flame = E().FindByPath("flame")->GetComponent<game::FireOne>();
         flame->Launch(1);
@@ -185,9 +190,7 @@ TEST_F(FireHazardsTest, ALaunchedFlameFliesAtOneSpeedAtEveryFrameRate) {
 
 TEST_F(FireHazardsTest, ALaunchedFlameIsRemovedOnTheFrameItsTimerReachesHalfASecond) {
     gamekit::Scene s;
-    s.Add(Json{{"name", "flame"},
-               {"components", Json::array({Json{{"type", "Rigidbody2D"}, {"bodyType", "Kinematic"}},
-                                           Json{{"type", "FireOne"}}})}});
+    s.Add(Flame());
     Load(s);
     engine::Ref<game::FireOne> flame = E().FindByPath("flame")->GetComponent<game::FireOne>();
     // Not launched: it stays.
