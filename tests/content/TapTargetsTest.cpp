@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/DataTestSupport.h"
+#include "support/SceneHostTest.h"
 #include "engine/core/Engine.h"
 #include "engine/media/Media.h"
 #include "game/GameTypes.h"
@@ -56,16 +57,11 @@ std::string PathOf(engine::GameObject* o) {
     return p;
 }
 
-class TapTargets : public ::testing::Test {
+class TapTargets : public testhost::SceneHostTest {
 protected:
-    static void SetUpTestSuite() { game::RegisterGameTypes(); }
-    void SetUp() override {
-        testhost::DropCarriedPlayer(host);
-    }
 
     void Load(const char* scene) {
-        host.LoadSceneNow(scene);
-        host.Frame(1 / 60.f);
+        LoadScene(scene);
         // Every panel the chapter can show exists from here on (pushed once, then taken away).
         std::vector<game::PanelManager*> managers = host.FindObjectsOfType<game::PanelManager>();
         for (game::PanelManager* m : managers)
@@ -134,9 +130,6 @@ protected:
         return checked;
     }
 
-    datatest::QuietLog quiet;
-    datatest::TempFolder data;
-    engine::Engine host{testhost::Config(data.Path())};
 };
 
 const char* const kChapters[] = {"SceneOne", "SceneTwo", "SceneThree", "SceneFour"};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/DataTestSupport.h"
+#include "support/SceneHostTest.h"
 #include "engine/core/Engine.h"
 #include "engine/media/Media.h"
 #include "game/GameTypes.h"
@@ -30,17 +31,9 @@ bool Overlap(const engine::Rect& a, const engine::Rect& b) {
     return a.x < b.x + b.w - e && b.x < a.x + a.w - e && a.y < b.y + b.h - e && b.y < a.y + a.h - e;
 }
 
-class UiFitsScreens : public ::testing::Test {
+class UiFitsScreens : public testhost::SceneHostTest {
 protected:
-    static void SetUpTestSuite() { game::RegisterGameTypes(); }
-    void SetUp() override {
-        testhost::DropCarriedPlayer(host);
-    }
-
-    void Load(const char* scene) {
-        host.LoadSceneNow(scene);
-        host.Frame(1 / 60.f);
-    }
+    void Load(const char* scene) { LoadScene(scene); }
 
     // The shown, clickable buttons under a root (every one in the scene when it is null).
     std::vector<engine::Button*> ButtonsUnder(engine::GameObject* root) {
@@ -87,9 +80,6 @@ protected:
         return *settings;
     }
 
-    datatest::QuietLog quiet;
-    datatest::TempFolder data;
-    engine::Engine host{testhost::Config(data.Path())};
 };
 
 TEST_F(UiFitsScreens, TheTitleAndItsSettings) {
