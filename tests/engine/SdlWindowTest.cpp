@@ -133,13 +133,13 @@ TEST_F(SdlWindowTest, OutputsThatCannotBeWrittenExitWithCodeTwoBeforeTheWindowOp
 
 TEST_F(SdlWindowTest, ADataFolderThatCannotBeMadeIsSaidOnScreenAndNothingIsWrittenBesideIt) {
     // A data folder under a plain file cannot be made. The band of the notice sits in the upper
-    // middle: dark where the Demo scene's sky is otherwise.
+    // middle: dark where the Demo scene's sky is otherwise, just inside its left end.
     datatest::WriteText(dir_.Path() / "afile", "x");
     o_.width = 640;
     o_.height = 360;
     o_.screenshot = (dir_.Path() / "plain.png").string();
     ASSERT_EQ(Run(o_), 0);
-    const SDL_Color sky = Pixel(o_.screenshot, 84, 10);
+    const SDL_Color sky = Pixel(o_.screenshot, 125, 9);
     EXPECT_GT(sky.b, sky.r + 40);
 
     std::error_code ec;
@@ -147,7 +147,7 @@ TEST_F(SdlWindowTest, ADataFolderThatCannotBeMadeIsSaidOnScreenAndNothingIsWritt
     o_.dataDir = (dir_.Path() / "afile" / "sub").string();
     o_.screenshot = (dir_.Path() / "unsaved.png").string();
     ASSERT_EQ(Run(o_), 0);
-    const SDL_Color band = Pixel(o_.screenshot, 84, 10);
+    const SDL_Color band = Pixel(o_.screenshot, 125, 9);
     EXPECT_LT(band.r, 60);
     EXPECT_LT(band.b, 70);
     EXPECT_FALSE(std::filesystem::exists("trapline.log")) << "the log went beside the data folder";
@@ -163,15 +163,21 @@ TEST(SavingNoticeTest, ShowsForItsFramesThenIsGoneAndNeverWhenSaving) {
         engine::SavingNotice saving(false);
         EXPECT_FALSE(saving.showing());
         engine::SavingNotice notice(true);
-        auto bandPixel = [&] {
+        // The red channel at (x, y) after a frame: the band is dark over the light clear colour.
+        auto pixelAfterFrame = [&](int x, int y) {
             SDL_SetRenderDrawColor(r, 250, 250, 250, 255);
             SDL_RenderClear(r);
             notice.Draw(r, text);
             SDL_RenderFlush(r);
-            return static_cast<const Uint8*>(surface->pixels)[10 * surface->pitch + 84 * 4];
+            return static_cast<const Uint8*>(surface->pixels)[y * surface->pitch + x * 4];
         };
+        auto bandPixel = [&] { return pixelAfterFrame(320, 9); };
         EXPECT_LT(bandPixel(), 60);
-        for (long i = 1; i < engine::SavingNotice::kFramesShown; ++i) {
+        // The band is as wide as its line: the top corners, where a screen keeps its buttons,
+        // stay clear of it.
+        EXPECT_EQ(pixelAfterFrame(84, 9), 250);
+        EXPECT_EQ(pixelAfterFrame(560, 9), 250);
+        for (long i = 3; i < engine::SavingNotice::kFramesShown; ++i) {
             ASSERT_TRUE(notice.showing());
             bandPixel();
         }
