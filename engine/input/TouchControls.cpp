@@ -153,17 +153,19 @@ bool TouchControls::Fits(const Layout& l, int w, int h) const {
 const TouchControls::Layout& TouchControls::Current() const {
     const Input& in = engine().input();
     const Insets safe = in.safeInsets();
-    // The key is built in a kept vector: asked several times a frame, it allocates nothing.
-    std::vector<float>& key = keyScratch_;
-    key.assign({static_cast<float>(in.screenWidth()), static_cast<float>(in.screenHeight()), safe.left,
-                safe.bottom, safe.right, safe.top, sizeScale, leftHanded ? 1.f : 0.f, stickPlace.x, stickPlace.y,
-                buttonPlace.x, buttonPlace.y, joystickOffset.x, joystickOffset.y, joystickRadius,
-                joystickHitRadius, buttonRadius, buttonHitRadius, static_cast<float>(buttonNames.size())});
-    for (const Vec2& o : buttonOffsets) key.insert(key.end(), {o.x, o.y});
-    key.insert(key.end(), keepClear.begin(), keepClear.end());
-    if (key != layoutKey_) {
+    // Asked several times a frame: the key is compared in place and allocates nothing.
+    const LayoutKey::Scalars now{static_cast<float>(in.screenWidth()), static_cast<float>(in.screenHeight()), safe.left,
+                                 safe.bottom, safe.right, safe.top, sizeScale, leftHanded ? 1.f : 0.f, stickPlace.x,
+                                 stickPlace.y, buttonPlace.x, buttonPlace.y, joystickOffset.x, joystickOffset.y,
+                                 joystickRadius, joystickHitRadius, buttonRadius, buttonHitRadius,
+                                 static_cast<float>(buttonNames.size())};
+    LayoutKey& key = layoutKey_;
+    if (!key.made || !(key.scalars == now) || !(key.offsets == buttonOffsets) || !(key.keepClear == keepClear)) {
         layout_ = LayoutFor(in.screenWidth(), in.screenHeight(), safe);
-        layoutKey_.swap(key);
+        key.scalars = now;
+        key.offsets = buttonOffsets;
+        key.keepClear = keepClear;
+        key.made = true;
     }
     return layout_;
 }
@@ -217,7 +219,6 @@ void TouchControls::Process() {
         return;
     }
     Input& in = engine().input();
-    float s = Scale();
     buttonFingers_.resize(buttonNames.size(), -1);
     std::vector<std::string> pressed;
 
@@ -252,7 +253,7 @@ void TouchControls::Process() {
     } else if (stickFinger_ >= 0) {
         for (const Finger& f : in.fingers())
             if (f.id == stickFinger_) {
-                Vec2 d = (f.pos - JoystickCentre()) / (joystickRadius * s);
+                Vec2 d = (f.pos - JoystickCentre()) / (joystickRadius * Scale());
                 if (d.Length() > 1) d = d.Normalized();
                 axis = d;
                 nowHeld = true;
