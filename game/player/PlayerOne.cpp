@@ -157,10 +157,10 @@ void PlayerOne::Update() {
 
 float PlayerOne::PhysicsStep() const { return engine().time().fixedDeltaTime; }
 
-bool PlayerOne::GroundTest() const {
+bool PlayerOne::GroundTest() {
     engine::GameObject* foot = groundObject.get();
     if (!foot) return false;
-    return engine().physics().OverlapCircle(foot->transform().position().xy(), kGroundRadius, ground) != nullptr;
+    return GroundAt(foot->transform().position().xy(), kGroundRadius, ground);
 }
 
 void PlayerOne::JumpStep(bool requested) {

@@ -1,5 +1,5 @@
-// GroundRay: a walker's ground probe that keeps the shape it last hit must give the world's own
-// answer after every change to that shape.
+// GroundRay and GroundCircle: the walkers' and the player's ground probes keep the shape they last
+// found and must give the world's own answer after every change to that shape.
 #include <functional>
 #include <string>
 
@@ -7,6 +7,7 @@
 
 #include "engine/physics/Physics.h"
 #include "game/hazards/GroundRay.h"
+#include "game/player/GroundCircle.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace {
@@ -26,28 +27,37 @@ const char* kGrounds = R"([
   {"name": "Crate", "layer": "Player", "position": [34, 0, 0], "components": [{"type": "BoxCollider2D"}]}
 ])";
 
-class GroundRayTest : public enginetest::EngineTest {
+constexpr float kRadius = 0.2f;
+
+class GroundProbesTest : public enginetest::EngineTest {
 protected:
     engine::LayerMask Ground() { return engine::LayerMask{1u << E().LayerIndex("Ground")}; }
     bool World(engine::Vec2 from) { return E().physics().RayHits(from, kDown, kLength, Ground()); }
     bool Kept(game::GroundRay& ray, engine::Vec2 from) { return ray.Hits(E(), from, kDown, kLength, Ground()); }
+    bool WorldCircle(engine::Vec2 at) { return E().physics().OverlapCircle(at, kRadius, Ground()) != nullptr; }
+    bool Kept(game::GroundCircle& circle, engine::Vec2 at) { return circle.Overlaps(E(), at, kRadius, Ground()); }
 };
 
-TEST_F(GroundRayTest, AWalkAlongEveryKindOfGroundGivesTheWorldsAnswers) {
+TEST_F(GroundProbesTest, AWalkAlongEveryKindOfGroundGivesTheWorldsAnswers) {
     Load(kGrounds);
     Frames(1);
     game::GroundRay ray;
-    int hits = 0;
+    game::GroundCircle circle;
+    int hits = 0, overlaps = 0;
+    // Along the top of the grounds, so the foot circle keeps meeting and leaving them.
     for (float x = -4; x <= 36; x += 0.05f) {
-        const engine::Vec2 from{x, 0.5f};
-        const bool world = World(from);
-        ASSERT_EQ(Kept(ray, from), world) << "at x " << x;
+        const engine::Vec2 from{x, 0.5f}, foot{x, 0.1f};
+        const bool world = World(from), worldCircle = WorldCircle(foot);
+        ASSERT_EQ(Kept(ray, from), world) << "ray at x " << x;
+        ASSERT_EQ(Kept(circle, foot), worldCircle) << "circle at x " << x;
         hits += world;
+        overlaps += worldCircle;
     }
     EXPECT_GT(hits, 0);
+    EXPECT_GT(overlaps, 0);
 }
 
-TEST_F(GroundRayTest, TheKeptShapeChangingUnderTheProbeGivesTheWorldsAnswer) {
+TEST_F(GroundProbesTest, TheKeptShapeChangingUnderTheProbeGivesTheWorldsAnswer) {
     struct Case {
         const char* what;
         float x;
@@ -76,12 +86,16 @@ TEST_F(GroundRayTest, TheKeptShapeChangingUnderTheProbeGivesTheWorldsAnswer) {
         Load(kGrounds);
         Frames(1);
         game::GroundRay ray;
-        const engine::Vec2 from{c.x, 0.5f};
+        game::GroundCircle circle;
+        const engine::Vec2 from{c.x, 0.5f}, foot{c.x, 0.1f};
         ASSERT_TRUE(Kept(ray, from)) << "ground under the probe at first";
+        ASSERT_TRUE(Kept(circle, foot)) << "ground under the foot at first";
         c.change(E());
         Frames(1);
         ASSERT_FALSE(World(from)) << "the change takes the ground away";
+        ASSERT_FALSE(WorldCircle(foot)) << "the change takes the ground away from the foot";
         EXPECT_FALSE(Kept(ray, from));
+        EXPECT_FALSE(Kept(circle, foot));
     }
 }
 
