@@ -26,7 +26,11 @@ void Player::Start() {
 }
 
 bool Player::HeldByHit() const {
-    const PlayerConllisions* contacts = GetComponent<PlayerConllisions>();
+    PlayerConllisions* contacts = contacts_.get();
+    if (!contacts) {
+        contacts = GetComponent<PlayerConllisions>();
+        contacts_ = contacts;
+    }
     return contacts && contacts->hit();
 }
 
