@@ -48,7 +48,7 @@ void Player::Update() {
     // 2. Ground test around the foot marker.
     if (groundObject) {
         const engine::Vec2 foot = groundObject->transform().position().xy();
-        isGround = engine().physics().OverlapCircle(foot, kGroundRadius, ground) != nullptr;
+        isGround = ground_.Overlaps(engine(), foot, kGroundRadius, ground);
     }
 
     // 3. Animation.
