@@ -190,6 +190,12 @@ std::vector<Ref<TouchControls>>& EnabledKits() {
 void TouchControls::ProcessAll(Engine& e) {
     auto& kits = EnabledKits();
     kits.erase(std::remove_if(kits.begin(), kits.end(), [](const Ref<TouchControls>& k) { return !k; }), kits.end());
+    if (kits.size() == 1) {
+        // The usual frame: one kit. A kit its events enable waits for the next frame, as below.
+        const Ref<TouchControls> only = kits.front();
+        if (TouchControls* t = only.get(); t && &t->engine() == &e && t->isActiveAndEnabled()) t->Process();
+        return;
+    }
     // A kit's events may enable or disable kits: go through a copy, kept for the next frame.
     thread_local std::vector<Ref<TouchControls>> spare;
     std::vector<Ref<TouchControls>> now = std::move(spare);
