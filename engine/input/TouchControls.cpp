@@ -153,17 +153,19 @@ bool TouchControls::Fits(const Layout& l, int w, int h) const {
 const TouchControls::Layout& TouchControls::Current() const {
     const Input& in = engine().input();
     const Insets safe = in.safeInsets();
-    // The key is built in a kept vector: asked several times a frame, it allocates nothing.
-    std::vector<float>& key = keyScratch_;
-    key.assign({static_cast<float>(in.screenWidth()), static_cast<float>(in.screenHeight()), safe.left,
-                safe.bottom, safe.right, safe.top, sizeScale, leftHanded ? 1.f : 0.f, stickPlace.x, stickPlace.y,
-                buttonPlace.x, buttonPlace.y, joystickOffset.x, joystickOffset.y, joystickRadius,
-                joystickHitRadius, buttonRadius, buttonHitRadius, static_cast<float>(buttonNames.size())});
-    for (const Vec2& o : buttonOffsets) key.insert(key.end(), {o.x, o.y});
-    key.insert(key.end(), keepClear.begin(), keepClear.end());
-    if (key != layoutKey_) {
+    // Asked several times a frame: the key is compared in place and allocates nothing.
+    const LayoutKey::Scalars now{static_cast<float>(in.screenWidth()), static_cast<float>(in.screenHeight()), safe.left,
+                                 safe.bottom, safe.right, safe.top, sizeScale, leftHanded ? 1.f : 0.f, stickPlace.x,
+                                 stickPlace.y, buttonPlace.x, buttonPlace.y, joystickOffset.x, joystickOffset.y,
+                                 joystickRadius, joystickHitRadius, buttonRadius, buttonHitRadius,
+                                 static_cast<float>(buttonNames.size())};
+    LayoutKey& key = layoutKey_;
+    if (!key.made || !(key.scalars == now) || !(key.offsets == buttonOffsets) || !(key.keepClear == keepClear)) {
         layout_ = LayoutFor(in.screenWidth(), in.screenHeight(), safe);
-        layoutKey_.swap(key);
+        key.scalars = now;
+        key.offsets = buttonOffsets;
+        key.keepClear = keepClear;
+        key.made = true;
     }
     return layout_;
 }
@@ -188,6 +190,12 @@ std::vector<Ref<TouchControls>>& EnabledKits() {
 void TouchControls::ProcessAll(Engine& e) {
     auto& kits = EnabledKits();
     kits.erase(std::remove_if(kits.begin(), kits.end(), [](const Ref<TouchControls>& k) { return !k; }), kits.end());
+    if (kits.size() == 1) {
+        // The usual frame: one kit. A kit its events enable waits for the next frame, as below.
+        const Ref<TouchControls> only = kits.front();
+        if (TouchControls* t = only.get(); t && &t->engine() == &e && t->isActiveAndEnabled()) t->Process();
+        return;
+    }
     // A kit's events may enable or disable kits: go through a copy, kept for the next frame.
     thread_local std::vector<Ref<TouchControls>> spare;
     std::vector<Ref<TouchControls>> now = std::move(spare);
@@ -217,7 +225,6 @@ void TouchControls::Process() {
         return;
     }
     Input& in = engine().input();
-    float s = Scale();
     buttonFingers_.resize(buttonNames.size(), -1);
     std::vector<std::string> pressed;
 
@@ -252,7 +259,7 @@ void TouchControls::Process() {
     } else if (stickFinger_ >= 0) {
         for (const Finger& f : in.fingers())
             if (f.id == stickFinger_) {
-                Vec2 d = (f.pos - JoystickCentre()) / (joystickRadius * s);
+                Vec2 d = (f.pos - JoystickCentre()) / (joystickRadius * Scale());
                 if (d.Length() > 1) d = d.Normalized();
                 axis = d;
                 nowHeld = true;

@@ -12,6 +12,7 @@
 // the side margins beside it: the stick's column on one side, the buttons' on the other, each
 // margin at least as wide as its control.
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -111,8 +112,14 @@ private:
     bool dragStick_ = false;
     // The last layout and what it was made from.
     mutable Layout layout_;
-    mutable std::vector<float> layoutKey_;
-    mutable std::vector<float> keyScratch_;
+    struct LayoutKey {
+        using Scalars = std::array<float, 19>;
+        bool made = false;
+        Scalars scalars{};
+        std::vector<Vec2> offsets;
+        std::vector<float> keepClear;
+    };
+    mutable LayoutKey layoutKey_;
     bool held_ = false;
     Vec2 axis_;
     std::vector<long> buttonFingers_;

@@ -1,6 +1,8 @@
 #include "game/flow/GamePanelHome.h"
 
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Engine.h"
 #include "engine/data/Log.h"
@@ -17,6 +19,16 @@ namespace game {
 namespace {
 constexpr const char* kTitleScene = "Start";
 constexpr const char* kPauseButton = "Pause";  // the input's virtual button
+
+// The counters are set every frame: a text that already reads so is left as it is.
+void ShowText(engine::Text& t, std::string_view s) {
+    if (t.text != s) t.text.assign(s);
+}
+void ShowNumber(engine::Text& t, int n) {
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    ShowText(t, std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+}
 
 // Binds a button that the scene must set; one left unset gets a log line naming the field.
 template <class Fn>
@@ -61,8 +73,8 @@ void GamePanelHome::Start() {
 
 void GamePanelHome::Update() {
     const engine::Preferences& prefs = engine().prefs();
-    if (engine::Text* t = coinValue.get()) t->text = std::to_string(prefs.GetInt(keys::kCoinNum));
-    if (engine::Text* t = dieValue.get()) t->text = std::to_string(prefs.GetInt(keys::kDieNum));
+    if (engine::Text* t = coinValue.get()) ShowNumber(*t, prefs.GetInt(keys::kCoinNum));
+    if (engine::Text* t = dieValue.get()) ShowNumber(*t, prefs.GetInt(keys::kDieNum));
 
     const engine::Input& in = engine().input();
     if (in.focusLost())
@@ -74,10 +86,13 @@ void GamePanelHome::Update() {
         const std::string& last = engine().lastReport();
         const std::string& problem = engine().reportProblem();
         const std::string& place = engine().reportPlace();
-        t->text = !problem.empty() ? problem
-                  : last.empty()   ? ""
-                  : place.empty()  ? "Report saved: " + engine().data().RootText() + "/" + last
-                                   : "Report " + last + " saved " + place;
+        if (!problem.empty())
+            ShowText(*t, problem);
+        else if (last.empty())
+            ShowText(*t, "");
+        else
+            t->text = place.empty() ? "Report saved: " + engine().data().RootText() + "/" + last
+                                    : "Report " + last + " saved " + place;
     }
 }
 

@@ -26,8 +26,10 @@ void Hfire::Start() { rb = GetComponent<engine::Rigidbody2D>(); }
 void Hfire::Update() {
     if (engine::Rigidbody2D* body = rb.get())
         body->MovePosition(body->position() + dirVector * (speed * engine().time().deltaTime));
-    GoDestory();
-    if (gameObject()->destroyed() || !solid_.Met(engine(), transform().position().xy(), kSolidProbe)) return;
+    // The position is read once: the move above lands in the next step.
+    const engine::Vec2 at = transform().position().xy();
+    if (std::abs(at.x) > kEdgeX) engine().Destroy(gameObject());
+    if (gameObject()->destroyed() || !solid_.Met(engine(), at, kSolidProbe)) return;
     // Into a wall or a floor: the bolt goes out there; one that touched the player kills now.
     if (player)
         MissFire();

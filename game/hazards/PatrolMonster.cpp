@@ -62,13 +62,13 @@ engine::Vec2 PatrolMonster::BodyPosition() const {
     return rb ? rb->position() : transform().position().xy();
 }
 
-bool PatrolMonster::GroundBelow() const {
+bool PatrolMonster::GroundBelow() {
     engine::Vec2 from = transform().position().xy();
     if (family_.probe == PatrolFamily::Probe::FromMarker) {
         // Without its marker the monster probes from itself.
         if (engine::GameObject* m = checkGround.get()) from = m->transform().position().xy();
     }
-    return engine().physics().RayHits(from, kDown, family_.probeLength, ground);
+    return groundRay_.Hits(engine(), from, kDown, family_.probeLength, ground);
 }
 
 void PatrolMonster::Update() {

@@ -15,6 +15,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/Sequence.h"
 #include "engine/physics/Physics.h"
+#include "game/hazards/GroundRay.h"
 #include "game/progress/ProgressKeys.h"
 
 namespace game {
@@ -142,10 +143,11 @@ private:
     // Deactivate, then the death effect where the body is.
     void Spend();
     void Turn() { InitDir(1 - dirId); }
-    bool GroundBelow() const;
+    bool GroundBelow();
     engine::Vec2 BodyPosition() const;
 
     PatrolFamily family_;
+    GroundRay groundRay_;
 };
 
 }  // namespace game

@@ -25,7 +25,9 @@ public:
     bool Met(engine::Engine& e, engine::Vec2 centre, float radius) {
         const uint64_t version = e.physics().worldVersion();
         if (!asked_ || version != version_ || !(centre == centre_) || radius != radius_) {
-            inside_ = SolidGroundAt(e, centre, radius);
+            // The layer is looked up on the first ask: layers stay as the project loaded them.
+            if (!asked_) layer_ = e.LayerIndex(kSolidLayer);
+            inside_ = layer_ >= 0 && e.physics().OverlapsSolid(centre, radius, engine::LayerMask{1u << layer_});
             asked_ = true;
             version_ = version;
             centre_ = centre;
@@ -39,6 +41,7 @@ private:
     bool clear_ = false;
     bool asked_ = false;
     bool inside_ = false;
+    int layer_ = -1;
     uint64_t version_ = 0;
     engine::Vec2 centre_;
     float radius_ = 0;

@@ -65,7 +65,7 @@ void FollowPlayer::OnEnable() { cutPending_ = true; }
 
 void FollowPlayer::LateUpdate() {
     if (!player) return;  // nothing to follow yet: the camera stays put
-    const engine::Camera* cam = GetComponent<engine::Camera>();
+    const engine::Camera* cam = OwnCamera();
     const bool framed = Framed(cam);
     if (framed && !restKnown_) {
         const float turn = transform().rotation() * kDegrees;
@@ -117,13 +117,31 @@ void FollowPlayer::FollowHorizontally(float lowerBound, float t) {
 std::pair<float, float> FollowPlayer::BodyAlong(engine::Vec2 up) const {
     const engine::Vec2 at = player->transform().position().xy();
     engine::Vec2 lo{at.x - 0.5f, at.y - 0.5f}, hi{at.x + 0.5f, at.y + 0.5f};
-    if (auto* sr = player->GetComponent<engine::SpriteRenderer>(); sr && sr->enabled()) sr->Bounds(lo, hi);
+    if (const engine::SpriteRenderer* sr = PlayerSprite(); sr && sr->enabled()) sr->Bounds(lo, hi);
     float low = 1e30f, high = -1e30f;
     for (engine::Vec2 c : {lo, hi, engine::Vec2{lo.x, hi.y}, engine::Vec2{hi.x, lo.y}}) {
         low = std::min(low, Dot(c, up));
         high = std::max(high, Dot(c, up));
     }
     return {low, high};
+}
+
+const engine::Camera* FollowPlayer::OwnCamera() {
+    if (engine::Camera* c = camera_.get()) return c;
+    engine::Camera* c = GetComponent<engine::Camera>();
+    camera_ = c;
+    return c;
+}
+
+const engine::SpriteRenderer* FollowPlayer::PlayerSprite() const {
+    engine::GameObject* p = player.get();
+    if (!p) return nullptr;
+    if (spriteOwner_ == p->handle())
+        if (engine::SpriteRenderer* sr = sprite_.get()) return sr;
+    engine::SpriteRenderer* sr = p->GetComponent<engine::SpriteRenderer>();
+    sprite_ = sr;
+    spriteOwner_ = p->handle();
+    return sr;
 }
 
 bool FollowPlayer::PlayerShown(const engine::Camera& cam) const {

@@ -67,6 +67,14 @@ private:
     std::pair<float, float> BodyAlong(engine::Vec2 up) const;
     // True when the view on the current screen shows the player's whole body.
     bool PlayerShown(const engine::Camera& cam) const;
+    // This object's camera and the player's sprite, found once and kept while they live (a
+    // component search every frame costs more than the follow itself).
+    const engine::Camera* OwnCamera();
+    const engine::SpriteRenderer* PlayerSprite() const;
+
+    engine::Ref<engine::Camera> camera_;
+    mutable engine::Ref<engine::SpriteRenderer> sprite_;
+    mutable engine::Handle spriteOwner_;  // the player object sprite_ was found on
 
     bool cutPending_ = false;
     bool placed_ = false;

@@ -26,7 +26,11 @@ void Player::Start() {
 }
 
 bool Player::HeldByHit() const {
-    const PlayerConllisions* contacts = GetComponent<PlayerConllisions>();
+    PlayerConllisions* contacts = contacts_.get();
+    if (!contacts) {
+        contacts = GetComponent<PlayerConllisions>();
+        contacts_ = contacts;
+    }
     return contacts && contacts->hit();
 }
 
@@ -44,7 +48,7 @@ void Player::Update() {
     // 2. Ground test around the foot marker.
     if (groundObject) {
         const engine::Vec2 foot = groundObject->transform().position().xy();
-        isGround = engine().physics().OverlapCircle(foot, kGroundRadius, ground) != nullptr;
+        isGround = ground_.Overlaps(engine(), foot, kGroundRadius, ground);
     }
 
     // 3. Animation.

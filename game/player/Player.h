@@ -6,6 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Registry.h"
+#include "game/player/GroundCircle.h"
 
 namespace engine {
 class Animator;
@@ -14,6 +15,8 @@ class Rigidbody2D;
 }  // namespace engine
 
 namespace game {
+
+class PlayerConllisions;
 
 class Player : public engine::Behaviour {
 public:
@@ -47,6 +50,9 @@ private:
     static constexpr float kGroundRadius = 0.2f;  // world units around the foot marker
     // Whether the contact handler on this object holds the body after a fatal touch.
     bool HeldByHit() const;
+    // The contact handler on this object, found once and kept while it lives.
+    mutable engine::Ref<PlayerConllisions> contacts_;
+    GroundCircle ground_;
 
     float speed = 130;    // walking factor: times the input and the physics step length (0.02 s)
                           // it gives the walking speed, 2.6 units per second at full input

@@ -28,6 +28,13 @@ void PlayHit() {
     if (SoundManager* s = SoundManager::Instance.get()) s->PlayHit();
 }
 
+// Animator parameters set every frame, made once instead of on every call.
+const std::string kJumping = "Jumping";
+const std::string kHighJump = "HighJump";
+const std::string kIdle = "Idle";
+const std::string kRun = "Run";
+const std::string kWalk = "Walk";
+
 }  // namespace
 
 void PlayerOne::Describe(engine::TypeBuilder<PlayerOne>& b) {
@@ -150,10 +157,10 @@ void PlayerOne::Update() {
 
 float PlayerOne::PhysicsStep() const { return engine().time().fixedDeltaTime; }
 
-bool PlayerOne::GroundTest() const {
+bool PlayerOne::GroundTest() {
     engine::GameObject* foot = groundObject.get();
     if (!foot) return false;
-    return engine().physics().OverlapCircle(foot->transform().position().xy(), kGroundRadius, ground) != nullptr;
+    return GroundAt(foot->transform().position().xy(), kGroundRadius, ground);
 }
 
 void PlayerOne::JumpStep(bool requested) {
@@ -197,11 +204,11 @@ void PlayerOne::SwitchAnim() {
     engine::Animator* a = anim.get();
     if (!a) return;
     float vy = rb ? rb->velocity().y : 0.f;
-    if (a->GetBool("Jumping") && vy < kJumpingClearSpeed) a->SetBool("Jumping", false);
-    if (a->GetBool("HighJump") && (vy < kHighJumpClearSpeed || isGround)) a->SetBool("HighJump", false);
+    if (a->GetBool(kJumping) && vy < kJumpingClearSpeed) a->SetBool(kJumping, false);
+    if (a->GetBool(kHighJump) && (vy < kHighJumpClearSpeed || isGround)) a->SetBool(kHighJump, false);
     if (horizontalmove == 0) {
-        a->SetTrigger("Idle");
-        a->SetBool("Run", false);
+        a->SetTrigger(kIdle);
+        a->SetBool(kRun, false);
     }
 }
 
@@ -222,8 +229,8 @@ void PlayerOne::OnJoystickMove(const engine::JoystickMove& move) {
     if (engine::Rigidbody2D* body = rb.get())
         body->SetVelocity({move.axis.x * speed * PhysicsStep(), body->velocity().y});
     if (anim) {
-        anim->SetFloat("Walk", std::fabs(move.axis.x));
-        anim->SetBool("Run", false);
+        anim->SetFloat(kWalk, std::fabs(move.axis.x));
+        anim->SetBool(kRun, false);
     }
     facedircetion = move.axis.x < 0 ? -1.f : 1.f;
     ApplyFacing();

@@ -16,6 +16,7 @@
 #include "engine/media/Media.h"
 #include "engine/physics/Physics.h"
 #include "game/ScenePath.h"
+#include "game/player/GroundCircle.h"
 #include "game/player/JumpWindows.h"
 
 namespace game {
@@ -114,6 +115,11 @@ public:
 
     // The jump phase: 1 = the next jump must start from the ground, 2 = one air jump is available.
     int32_t jumpPhase() const { return extraJump; }
+    // Whether anything of `mask` overlaps the circle (Physics::OverlapCircle's answer). The
+    // player's behaviours ask their ground tests here, so the frame's second ask costs nothing.
+    bool GroundAt(engine::Vec2 centre, float radius, engine::LayerMask mask) {
+        return ground_.Overlaps(engine(), centre, radius, mask);
+    }
 
     // Creation: a newcomer removes itself while a player is live; in chapter four the player
     // removes itself; otherwise the object is kept across scene loads.
@@ -199,7 +205,8 @@ private:
     // The keyboard jump, once per frame.
     void JumpExtra();
     // Overlap circle at the foot marker against the ground layers.
-    bool GroundTest() const;
+    bool GroundTest();
+    GroundCircle ground_;
     void SwitchAnim();
     // Faces the sprite: scale (facedircetion, 1, 1).
     void ApplyFacing();

@@ -29,6 +29,7 @@ void TouchButton::Describe(engine::TypeBuilder<TouchButton>& b) {
 void TouchButton::Start() {
     rb = GetComponent<engine::Rigidbody2D>();
     anim = GetComponent<engine::Animator>();
+    player_ = GetComponent<PlayerOne>();
 }
 
 void TouchButton::OnEnable() {
@@ -41,7 +42,15 @@ void TouchButton::OnDisable() { engine().input().Unsubscribe(this); }
 
 void TouchButton::Update() {
     engine::GameObject* foot = groundObject.get();
-    isGround = foot && engine().physics().OverlapCircle(foot->transform().position().xy(), kGroundRadius, ground);
+    if (!foot) {
+        isGround = false;
+        return;
+    }
+    const engine::Vec2 at = foot->transform().position().xy();
+    if (PlayerOne* p = player_.get())
+        isGround = p->GroundAt(at, kGroundRadius, ground);
+    else
+        isGround = ground_.Overlaps(engine(), at, kGroundRadius, ground);
 }
 
 int32_t TouchButton::jumpPhase() const {

@@ -8,8 +8,11 @@
 #include "engine/core/Registry.h"
 #include "engine/media/Media.h"
 #include "engine/physics/Physics.h"
+#include "game/player/GroundCircle.h"
 
 namespace game {
+
+class PlayerOne;
 
 class TouchButton : public engine::Behaviour {
 public:
@@ -54,6 +57,10 @@ public:
 
 private:
     int32_t extraJump = 1;  // jump phase, see jumpPhase()
+    // The player on this object, fetched at start: the ground test is asked through it, so the
+    // player's own test in the same frame is answered at once. Without one, the button's own.
+    engine::Ref<PlayerOne> player_;
+    GroundCircle ground_;
     float jumpForce = 6;    // vertical speed of each jump, units per second
 
     // Falling faster than this (units per second) ends the chance of an air jump.

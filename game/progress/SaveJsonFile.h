@@ -92,9 +92,15 @@ public:
         static std::unordered_map<std::string, Entry> cache;
         static const std::optional<T> kNone;
         static std::string path;  // kept, so a warm call allocates nothing
+        static std::string lastPath;
+        static Entry* last = nullptr;  // the entry of lastPath: map entries stay where they are
         path.assign(JsonPath());
         path += fileName;
-        Entry& e = cache[path];
+        if (!last || path != lastPath) {
+            last = &cache[path];
+            lastPath = path;
+        }
+        Entry& e = *last;
         if (auto pending = PendingText(path)) {
             if (!*pending) return kNone;  // being removed
             if (e.pendingText != **pending) {
