@@ -892,6 +892,47 @@ std::shared_ptr<const Json> Engine::ContentDoc(std::string_view name) {
 }
 
 namespace {
+// The templates an entry of a template file copies and the files its components' loading reads,
+// as Loader::Build meets them: templates go on `next`, component files are read at once.
+void PreloadEntry(const Json& node, Engine& e, std::vector<std::string>& next) {
+    if (!node.is_object()) return;
+    if (auto t = node.find("template"); t != node.end() && t->is_string()) next.push_back(t->get<std::string>());
+    if (auto cs = node.find("components"); cs != node.end() && cs->is_array())
+        for (const Json& c : *cs) {
+            if (!c.is_object()) continue;
+            auto type = c.find("type");
+            if (type == c.end() || !type->is_string()) continue;
+            const TypeDesc* desc = TypeRegistry::Get().Find(type->get_ref<const std::string&>());
+            if (!desc || !desc->preload) continue;
+            try {
+                desc->preload(c, e);
+            } catch (const std::exception&) {
+                // Left for the load that reads it.
+            }
+        }
+    if (auto ch = node.find("children"); ch != node.end() && ch->is_array())
+        for (const Json& c : *ch) PreloadEntry(c, e, next);
+}
+}  // namespace
+
+void Engine::Preload(std::string_view templateName) {
+    std::vector<std::string> todo{std::string(templateName)};
+    std::unordered_set<std::string> seen;
+    while (!todo.empty()) {
+        std::string name = std::move(todo.back());
+        todo.pop_back();
+        if (!seen.insert(name).second) continue;
+        std::shared_ptr<const Json> doc;
+        try {
+            doc = ContentDoc(name);
+        } catch (const std::exception&) {
+            continue;  // not cached: the copy that reads it fails with the same words
+        }
+        if (doc) PreloadEntry(*doc, *this, todo);
+    }
+}
+
+namespace {
 
 // What is wrong with content/project.json, naming the member, or empty when it is sound.
 std::string ProjectProblem(const Json& s) {

@@ -159,6 +159,12 @@ public:
     int RandomRange(int minInclusive, int maxExclusive);
     float RandomRange(float minInclusive, float maxInclusive);
 
+    // Reads a template and every file building a copy of it would read (the templates it nests,
+    // the files its components' loading reads) into the content cache now, so that the copy,
+    // made later, parses nothing (a scene's panels, asked for at load and made on its first
+    // frame). Objects are not made. Quiet about problems: a missing or broken file is left for
+    // the copy that needs it, which fails as it would have without this.
+    void Preload(std::string_view templateName);
     // Parsed JSON of a content resource, cached (templates, controllers, settings).
     const Json* ContentJson(std::string_view name);
     // The same document, shared (copies of a template keep what they were made from).
