@@ -58,7 +58,7 @@ Engine::Engine(const EngineConfig& config) : config_(config), instanceId_(NextIn
             return PhysicsSettings{};
         }
     };
-    hooks.runHook = [this](Behaviour* b, const char* name, const std::function<void()>& fn) { RunHook(b, name, fn); };
+    hooks.runHook = [this](Behaviour* b, const char* name, const HookCall& fn) { RunHook(b, name, fn); };
     physics_ = std::make_unique<Physics>(std::move(hooks));
     input_ = std::make_unique<Input>(*this);
     RegisterEngineTypes();
@@ -384,15 +384,12 @@ void Engine::OnComponentEnabledChanged(Behaviour* b) {
     }
 }
 
-void Engine::RunHook(Behaviour* b, const char* hookName, const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
+void Engine::HookFailed(Behaviour* b, const char* hookName, const char* what) {
+    if (what)
         Log::Warn(std::string("Error in ") + (b && !b->TypeName().empty() ? b->TypeName() : "component") + "." +
-                   hookName + " on \"" + (b && b->owner_ ? b->owner_->Path() : "?") + "\": " + e.what());
-    } catch (...) {
+                  hookName + " on \"" + (b && b->owner_ ? b->owner_->Path() : "?") + "\": " + what);
+    else
         Log::Warn(std::string("Error in ") + hookName + ": unknown exception");
-    }
 }
 
 // ---------------------------------------------------------------- finding
@@ -574,26 +571,31 @@ void Engine::CollectOrder(GameObject* o) {
     for (auto& c : o->components_) {
         if (!c->alive()) continue;
         const TypeDesc* t = c->Type();
-        if (!t || t->hasFixedUpdate) orderFixed_.push_back(c->handle());
-        if (!t || t->hasUpdate) orderUpdate_.push_back(c->handle());
-        if (!t || t->hasLateUpdate) orderLate_.push_back(c->handle());
+        const OrderEntry e{c.get(), c->handle()};
+        if (!t || t->hasFixedUpdate) orderFixed_.push_back(e);
+        if (!t || t->hasUpdate) orderUpdate_.push_back(e);
+        if (!t || t->hasLateUpdate) orderLate_.push_back(e);
     }
     for (GameObject* ch : o->children_) CollectOrder(ch);
 }
 
-void Engine::CallAll(int which) {
-    RebuildOrder();
+template <void (Behaviour::*Hook)()>
+void Engine::CallPass(const std::vector<OrderEntry>& order, const char* hookName) {
     // Only RebuildOrder changes the lists, and it runs between passes; objects created by a hook
     // join at the next pass (they have not started yet anyway).
-    const std::vector<Handle>& order = which == 0 ? orderFixed_ : which == 1 ? orderUpdate_ : orderLate_;
+    const OrderEntry* entries = order.data();
+    const size_t n = order.size();
     HandleTable& table = HandleTable::Get();
     // Components of one object are next to each other: ask its hierarchy once, again after any
     // change of structure or activity (a hook may switch its own object off).
     const GameObject* lastOwner = nullptr;
     uint64_t lastVersion = 0;
     bool lastActive = false;
-    for (size_t i = 0; i < order.size(); ++i) {
-        auto* b = static_cast<Behaviour*>(table.Find(order[i]));
+    for (size_t i = 0; i < n; ++i) {
+        // Every removal or destruction changes the order version: while it stands, every entry's
+        // component is the live one the list was built with.
+        Behaviour* b = orderChangedVersion_ == orderVersion_ ? entries[i].b
+                                                             : static_cast<Behaviour*>(table.Find(entries[i].h));
         if (!b || !b->started_ || !b->enabled_) continue;
         if (b->owner_ != lastOwner || structureVersion_ != lastVersion) {
             lastOwner = b->owner_;
@@ -601,19 +603,22 @@ void Engine::CallAll(int which) {
             lastActive = lastOwner->activeInHierarchy();
         }
         if (!lastActive) continue;
-        static const char* names[] = {"FixedUpdate", "Update", "LateUpdate"};
         try {
-            switch (which) {
-                case 0: b->FixedUpdate(); break;
-                case 1: b->Update(); break;
-                default: b->LateUpdate(); break;
-            }
+            (b->*Hook)();
         } catch (const std::exception& e) {
-            Log::Warn(std::string("Error in ") + (b->TypeName().empty() ? "component" : b->TypeName()) + "." +
-                       names[which] + " on \"" + b->owner_->Path() + "\": " + e.what());
+            HookFailed(b, hookName, e.what());
         } catch (...) {
-            Log::Warn(std::string("Error in ") + names[which] + ": unknown exception");
+            HookFailed(b, hookName, nullptr);
         }
+    }
+}
+
+void Engine::CallAll(int which) {
+    RebuildOrder();
+    switch (which) {
+        case 0: CallPass<&Behaviour::FixedUpdate>(orderFixed_, "FixedUpdate"); break;
+        case 1: CallPass<&Behaviour::Update>(orderUpdate_, "Update"); break;
+        default: CallPass<&Behaviour::LateUpdate>(orderLate_, "LateUpdate"); break;
     }
 }
 

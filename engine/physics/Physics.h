@@ -32,12 +32,25 @@ struct PhysicsSettings {
     uint32_t ignore[32] = {};
 };
 
+// A hook call handed to the host: any callable, seen through a plain pointer for the length of
+// the call (nothing is copied or allocated).
+class HookCall {
+public:
+    template <class F>
+    explicit HookCall(F& f) : target_(&f), call_([](void* t) { (*static_cast<F*>(t))(); }) {}
+    void operator()() const { call_(target_); }
+
+private:
+    void* target_;
+    void (*call_)(void*);
+};
+
 // How the physics reaches its host without knowing it.
 struct PhysicsHooks {
     // Supplies the settings; called at most once.
     std::function<PhysicsSettings()> settings;
     // Runs one component hook (a contact entry or exit), guarding the frame from its faults.
-    std::function<void(Behaviour*, const char* hookName, const std::function<void()>& fn)> runHook;
+    std::function<void(Behaviour*, const char* hookName, const HookCall& fn)> runHook;
 };
 
 class Physics {
