@@ -59,6 +59,7 @@ Engine::Engine(const EngineConfig& config) : config_(config), instanceId_(NextIn
         }
     };
     hooks.runHook = [this](Behaviour* b, const char* name, const HookCall& fn) { RunHook(b, name, fn); };
+    hooks.treeVersion = &orderChangedVersion_;
     physics_ = std::make_unique<Physics>(std::move(hooks));
     input_ = std::make_unique<Input>(*this);
     RegisterEngineTypes();

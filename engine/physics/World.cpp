@@ -64,18 +64,22 @@ b2Filter Physics::FilterFor(int layer) {
 
 void Physics::AddBody(Rigidbody2D* rb) {
     WorldChanged();
+    ++membershipVersion_;
     if (std::find(bodies_.begin(), bodies_.end(), rb) == bodies_.end()) bodies_.push_back(rb);
 }
 void Physics::RemoveBody(Rigidbody2D* rb) {
     WorldChanged();
+    ++membershipVersion_;
     bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end());
 }
 void Physics::AddCollider(Collider2D* c) {
     WorldChanged();
+    ++membershipVersion_;
     if (std::find(colliders_.begin(), colliders_.end(), c) == colliders_.end()) colliders_.push_back(c);
 }
 void Physics::RemoveCollider(Collider2D* c) {
     WorldChanged();
+    ++membershipVersion_;
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
 }
 
@@ -173,7 +177,16 @@ void Physics::SyncAfterStep(int stepsLeft) {
         }
         rb->lastRot_ = t.rotation();
         rb->syncStamp_ = ChainStamp(rb->gameObject());
-        if (accounted && HasSyncedPosesBelow(rb->gameObject())) accounted = false;
+        if (accounted) {
+            // What the subtree holds changes only with the tree or the physics' members.
+            const uint64_t tree = hooks_.treeVersion ? *hooks_.treeVersion : 0;
+            if (!hooks_.treeVersion || rb->posesBelowTree_ != tree || rb->posesBelowMembers_ != membershipVersion_) {
+                rb->posesBelow_ = HasSyncedPosesBelow(rb->gameObject());
+                rb->posesBelowTree_ = tree;
+                rb->posesBelowMembers_ = membershipVersion_;
+            }
+            if (rb->posesBelow_) accounted = false;
+        }
     }
     if (accounted) syncedVersion_ = Transform::LatestVersion();
 }
