@@ -103,11 +103,13 @@ void Physics::SyncBeforeStep(float dt, int stepsLeft) {
     // changed since the last sync nothing needs looking at; otherwise only objects whose
     // transform chain changed since the last look need their world pose worked out.
     const bool still = synced_ && Transform::LatestVersion() == syncedVersion_;
+    // Nothing below changes a transform.
+    ChainStamps stamps;
     for (Rigidbody2D* rb : bodies_) {
         if (!rb->body_ || !rb->body_->IsEnabled()) continue;
         Vec2 p = rb->lastPos_;
         float r = rb->lastRot_;
-        if (uint64_t stamp = still ? rb->syncStamp_ : ChainStamp(rb->gameObject()); stamp != rb->syncStamp_) {
+        if (uint64_t stamp = still ? rb->syncStamp_ : stamps.Of(rb->gameObject()); stamp != rb->syncStamp_) {
             Transform& t = rb->transform();
             p = t.position().xy();
             r = t.rotation();
@@ -131,7 +133,7 @@ void Physics::SyncBeforeStep(float dt, int stepsLeft) {
     if (!still)
         for (Collider2D* c : colliders_) {
             if (!c->ownBody_) continue;
-            uint64_t stamp = ChainStamp(c->gameObject());
+            uint64_t stamp = stamps.Of(c->gameObject());
             if (stamp == c->syncStamp_) continue;
             c->syncStamp_ = stamp;
             Transform& t = c->transform();
