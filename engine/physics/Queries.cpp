@@ -60,7 +60,33 @@ public:
     }
 };
 
-class RayQuery : public b2RayCastCallback {
+// What b2World::RayCast does, the same tree walk in the same order with the same arithmetic,
+// with the callback called directly instead of through two virtual calls per fixture.
+template <class Callback>
+void WorldRayCast(const b2World& world, Callback& callback, b2Vec2 point1, b2Vec2 point2) {
+    struct Walk {
+        const b2BroadPhase* broadPhase;
+        Callback* callback;
+        float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+            auto* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+            b2Fixture* fixture = proxy->fixture;
+            b2RayCastOutput output;
+            if (!fixture->RayCast(&output, input, proxy->childIndex)) return input.maxFraction;
+            const float fraction = output.fraction;
+            const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+            return callback->ReportFixture(fixture, point, output.normal, fraction);
+        }
+    };
+    const b2BroadPhase& broadPhase = world.GetContactManager().m_broadPhase;
+    Walk walk{&broadPhase, &callback};
+    b2RayCastInput input;
+    input.maxFraction = 1.0f;
+    input.p1 = point1;
+    input.p2 = point2;
+    broadPhase.RayCast(&walk, input);
+}
+
+class RayQuery final : public b2RayCastCallback {
 public:
     LayerMask mask;
     RaycastHit2D hit;
@@ -135,13 +161,13 @@ RaycastHit2D Physics::Raycast(Vec2 origin, Vec2 direction, float distance, Layer
     q.mask = mask;
     Vec2 d = direction.Normalized();
     if (distance <= 0 || (d.x == 0 && d.y == 0)) return {};
-    world_->RayCast(&q, B(origin), B(origin + d * distance));
+    WorldRayCast(*world_, q, B(origin), B(origin + d * distance));
     if (q.hit.collider) q.hit.distance = q.best * distance;
     return q.hit;
 }
 
 bool Physics::RayHits(Vec2 origin, Vec2 direction, float distance, LayerMask mask) {
-    struct AnyHit : b2RayCastCallback {
+    struct AnyHit final : b2RayCastCallback {
         LayerMask mask;
         bool hit = false;
         float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2&, float) override {
@@ -154,7 +180,7 @@ bool Physics::RayHits(Vec2 origin, Vec2 direction, float distance, LayerMask mas
     q.mask = mask;
     Vec2 d = direction.Normalized();
     if (distance <= 0 || (d.x == 0 && d.y == 0)) return false;
-    world_->RayCast(&q, B(origin), B(origin + d * distance));
+    WorldRayCast(*world_, q, B(origin), B(origin + d * distance));
     return q.hit;
 }
 
