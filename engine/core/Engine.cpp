@@ -58,7 +58,8 @@ Engine::Engine(const EngineConfig& config) : config_(config), instanceId_(NextIn
             return PhysicsSettings{};
         }
     };
-    hooks.runHook = [this](Behaviour* b, const char* name, const std::function<void()>& fn) { RunHook(b, name, fn); };
+    hooks.runHook = [this](Behaviour* b, const char* name, const HookCall& fn) { RunHook(b, name, fn); };
+    hooks.treeVersion = &orderChangedVersion_;
     physics_ = std::make_unique<Physics>(std::move(hooks));
     input_ = std::make_unique<Input>(*this);
     RegisterEngineTypes();
@@ -384,15 +385,12 @@ void Engine::OnComponentEnabledChanged(Behaviour* b) {
     }
 }
 
-void Engine::RunHook(Behaviour* b, const char* hookName, const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
+void Engine::HookFailed(Behaviour* b, const char* hookName, const char* what) {
+    if (what)
         Log::Warn(std::string("Error in ") + (b && !b->TypeName().empty() ? b->TypeName() : "component") + "." +
-                   hookName + " on \"" + (b && b->owner_ ? b->owner_->Path() : "?") + "\": " + e.what());
-    } catch (...) {
+                  hookName + " on \"" + (b && b->owner_ ? b->owner_->Path() : "?") + "\": " + what);
+    else
         Log::Warn(std::string("Error in ") + hookName + ": unknown exception");
-    }
 }
 
 // ---------------------------------------------------------------- finding
@@ -574,26 +572,31 @@ void Engine::CollectOrder(GameObject* o) {
     for (auto& c : o->components_) {
         if (!c->alive()) continue;
         const TypeDesc* t = c->Type();
-        if (!t || t->hasFixedUpdate) orderFixed_.push_back(c->handle());
-        if (!t || t->hasUpdate) orderUpdate_.push_back(c->handle());
-        if (!t || t->hasLateUpdate) orderLate_.push_back(c->handle());
+        const OrderEntry e{c.get(), c->handle()};
+        if (!t || t->hasFixedUpdate) orderFixed_.push_back(e);
+        if (!t || t->hasUpdate) orderUpdate_.push_back(e);
+        if (!t || t->hasLateUpdate) orderLate_.push_back(e);
     }
     for (GameObject* ch : o->children_) CollectOrder(ch);
 }
 
-void Engine::CallAll(int which) {
-    RebuildOrder();
+template <void (Behaviour::*Hook)()>
+void Engine::CallPass(const std::vector<OrderEntry>& order, const char* hookName) {
     // Only RebuildOrder changes the lists, and it runs between passes; objects created by a hook
     // join at the next pass (they have not started yet anyway).
-    const std::vector<Handle>& order = which == 0 ? orderFixed_ : which == 1 ? orderUpdate_ : orderLate_;
+    const OrderEntry* entries = order.data();
+    const size_t n = order.size();
     HandleTable& table = HandleTable::Get();
     // Components of one object are next to each other: ask its hierarchy once, again after any
     // change of structure or activity (a hook may switch its own object off).
     const GameObject* lastOwner = nullptr;
     uint64_t lastVersion = 0;
     bool lastActive = false;
-    for (size_t i = 0; i < order.size(); ++i) {
-        auto* b = static_cast<Behaviour*>(table.Find(order[i]));
+    for (size_t i = 0; i < n; ++i) {
+        // Every removal or destruction changes the order version: while it stands, every entry's
+        // component is the live one the list was built with.
+        Behaviour* b = orderChangedVersion_ == orderVersion_ ? entries[i].b
+                                                             : static_cast<Behaviour*>(table.Find(entries[i].h));
         if (!b || !b->started_ || !b->enabled_) continue;
         if (b->owner_ != lastOwner || structureVersion_ != lastVersion) {
             lastOwner = b->owner_;
@@ -601,19 +604,22 @@ void Engine::CallAll(int which) {
             lastActive = lastOwner->activeInHierarchy();
         }
         if (!lastActive) continue;
-        static const char* names[] = {"FixedUpdate", "Update", "LateUpdate"};
         try {
-            switch (which) {
-                case 0: b->FixedUpdate(); break;
-                case 1: b->Update(); break;
-                default: b->LateUpdate(); break;
-            }
+            (b->*Hook)();
         } catch (const std::exception& e) {
-            Log::Warn(std::string("Error in ") + (b->TypeName().empty() ? "component" : b->TypeName()) + "." +
-                       names[which] + " on \"" + b->owner_->Path() + "\": " + e.what());
+            HookFailed(b, hookName, e.what());
         } catch (...) {
-            Log::Warn(std::string("Error in ") + names[which] + ": unknown exception");
+            HookFailed(b, hookName, nullptr);
         }
+    }
+}
+
+void Engine::CallAll(int which) {
+    RebuildOrder();
+    switch (which) {
+        case 0: CallPass<&Behaviour::FixedUpdate>(orderFixed_, "FixedUpdate"); break;
+        case 1: CallPass<&Behaviour::Update>(orderUpdate_, "Update"); break;
+        default: CallPass<&Behaviour::LateUpdate>(orderLate_, "LateUpdate"); break;
     }
 }
 
@@ -889,6 +895,47 @@ std::shared_ptr<const Json> Engine::ContentDoc(std::string_view name) {
     if (j.is_discarded()) throw ContentError(key + ".json: not valid JSON");
     CheckNesting(j, key + ".json");
     return contentCache_.emplace(key, std::make_shared<const Json>(std::move(j))).first->second;
+}
+
+namespace {
+// The templates an entry of a template file copies and the files its components' loading reads,
+// as Loader::Build meets them: templates go on `next`, component files are read at once.
+void PreloadEntry(const Json& node, Engine& e, std::vector<std::string>& next) {
+    if (!node.is_object()) return;
+    if (auto t = node.find("template"); t != node.end() && t->is_string()) next.push_back(t->get<std::string>());
+    if (auto cs = node.find("components"); cs != node.end() && cs->is_array())
+        for (const Json& c : *cs) {
+            if (!c.is_object()) continue;
+            auto type = c.find("type");
+            if (type == c.end() || !type->is_string()) continue;
+            const TypeDesc* desc = TypeRegistry::Get().Find(type->get_ref<const std::string&>());
+            if (!desc || !desc->preload) continue;
+            try {
+                desc->preload(c, e);
+            } catch (const std::exception&) {
+                // Left for the load that reads it.
+            }
+        }
+    if (auto ch = node.find("children"); ch != node.end() && ch->is_array())
+        for (const Json& c : *ch) PreloadEntry(c, e, next);
+}
+}  // namespace
+
+void Engine::Preload(std::string_view templateName) {
+    std::vector<std::string> todo{std::string(templateName)};
+    std::unordered_set<std::string> seen;
+    while (!todo.empty()) {
+        std::string name = std::move(todo.back());
+        todo.pop_back();
+        if (!seen.insert(name).second) continue;
+        std::shared_ptr<const Json> doc;
+        try {
+            doc = ContentDoc(name);
+        } catch (const std::exception&) {
+            continue;  // not cached: the copy that reads it fails with the same words
+        }
+        if (doc) PreloadEntry(*doc, *this, todo);
+    }
 }
 
 namespace {

@@ -159,6 +159,12 @@ public:
     int RandomRange(int minInclusive, int maxExclusive);
     float RandomRange(float minInclusive, float maxInclusive);
 
+    // Reads a template and every file building a copy of it would read (the templates it nests,
+    // the files its components' loading reads) into the content cache now, so that the copy,
+    // made later, parses nothing (a scene's panels, asked for at load and made on its first
+    // frame). Objects are not made. Quiet about problems: a missing or broken file is left for
+    // the copy that needs it, which fails as it would have without this.
+    void Preload(std::string_view templateName);
     // Parsed JSON of a content resource, cached (templates, controllers, settings).
     const Json* ContentJson(std::string_view name);
     // The same document, shared (copies of a template keep what they were made from).
@@ -180,7 +186,18 @@ public:
     size_t pendingInvokes() const { return invokes_.size(); }
 
     // --- used by the host's own parts ---
-    void RunHook(Behaviour* b, const char* hookName, const std::function<void()>& fn);
+    // Runs one hook of b, guarding the frame from its faults (logged, naming the component and
+    // the object). Takes any callable, so that a call makes no std::function.
+    template <class F>
+    void RunHook(Behaviour* b, const char* hookName, F&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            HookFailed(b, hookName, e.what());
+        } catch (...) {
+            HookFailed(b, hookName, nullptr);
+        }
+    }
     void RegisterSequence(Behaviour* owner, Sequence::Handle h);
     void StopSequences(Behaviour* owner);
     void AddInvoke(Behaviour* owner, std::string op, float seconds);
@@ -218,7 +235,16 @@ private:
         double at;
     };
 
+    // One component in an update list, with its handle: the pointer is used while the lists
+    // stand as built (no component or object has gone since), the handle after any change.
+    struct OrderEntry {
+        Behaviour* b;
+        Handle h;
+    };
     class LoadingScope;
+    void HookFailed(Behaviour* b, const char* hookName, const char* what);
+    template <void (Behaviour::*Hook)()>
+    void CallPass(const std::vector<OrderEntry>& order, const char* hookName);
     void Activate(GameObject* obj);
     void Deactivate(GameObject* obj);
     void AwakeAndEnable(const std::vector<GameObject*>& created);
@@ -277,7 +303,7 @@ private:
     // queue's length then; while both hold, the queue is passed over untouched.
     uint64_t startsIdleVersion_ = 0;
     size_t startsIdleCount_ = 0;
-    std::vector<Handle> orderUpdate_, orderFixed_, orderLate_;
+    std::vector<OrderEntry> orderUpdate_, orderFixed_, orderLate_;
     uint64_t serialCounter_ = 0;
     std::unique_ptr<Physics> physics_;
     std::unique_ptr<Input> input_;

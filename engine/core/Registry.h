@@ -27,6 +27,7 @@ public:
 };
 
 class LoadContext;
+class Engine;
 
 struct FieldDesc {
     std::string name;
@@ -46,6 +47,10 @@ struct TypeDesc {
     std::map<std::string, std::function<void(Behaviour&)>, std::less<>> ops;
     // Operations that take one number (an event list entry with an "argument").
     std::map<std::string, std::function<void(Behaviour&, float)>, std::less<>> numberOps;
+    // For a type whose loading reads further content files (a map and its tilesets): reads them
+    // into the engine's content cache, given the component's entry. Quiet about every problem:
+    // the load that needs a missing or broken file names it as before.
+    void (*preload)(const Json& component, Engine& e) = nullptr;
     const FieldDesc* Field(std::string_view n) const {
         for (auto& f : fields)
             if (f.name == n) return &f;
@@ -168,6 +173,11 @@ public:
     template <class F>
     TypeBuilder& OpFn(const char* name, F fn) {
         d_.ops[name] = [fn](Behaviour& b) { fn(static_cast<T&>(b)); };
+        return *this;
+    }
+    // What Engine::Preload reads for a component of this type (see TypeDesc::preload).
+    TypeBuilder& Preloads(void (*fn)(const Json& component, Engine& e)) {
+        d_.preload = fn;
         return *this;
     }
 

@@ -12,6 +12,7 @@ namespace engine {
 
 void TiledMap::Describe(TypeBuilder<TiledMap>& b) {
     b.Field("map", &TiledMap::map).Field("origin", &TiledMap::origin).Field("cellSize", &TiledMap::cellSize);
+    b.Preloads(&TiledMap::Preload);
 }
 
 namespace {
@@ -68,6 +69,20 @@ std::map<uint32_t, std::string> TileSprites(const Json& tmj, const std::string& 
 }
 
 }  // namespace
+
+void TiledMap::Preload(const Json& component, Engine& e) {
+    auto m = component.find("map");
+    if (m == component.end() || !m->is_string()) return;
+    const std::string& mapName = m->get_ref<const std::string&>();
+    const Json* tmj = e.ContentJson(mapName);
+    if (!tmj || !tmj->is_object()) return;
+    auto sets = tmj->find("tilesets");
+    if (sets == tmj->end() || !sets->is_array()) return;
+    for (const Json& ref : *sets)
+        if (ref.is_object())
+            if (auto source = ref.find("source"); source != ref.end() && source->is_string())
+                e.ContentJson(Folder(mapName) + source->get<std::string>());
+}
 
 void TiledMap::Expand(GameObject& self, LoadContext& ctx) {
     std::string saved = ctx.entry;

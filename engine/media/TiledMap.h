@@ -32,6 +32,8 @@ public:
     float cellSize = 1;
 
     void Expand(GameObject& self, LoadContext& ctx) override;
+    // Reads the map file and its tilesets into the content cache (Engine::Preload).
+    static void Preload(const Json& component, Engine& e);
 };
 
 }  // namespace engine

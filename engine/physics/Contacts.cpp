@@ -43,6 +43,8 @@ std::unique_ptr<b2ContactListener> Physics::MakeListener(Physics& p) { return st
 void Physics::DispatchContacts() {
     auto events = std::move(pending_);
     pending_.clear();
+    // One list of components for every send (nothing in a handler reaches this dispatch again).
+    std::vector<Behaviour*> scratch;
     auto send = [&](Collider2D* self, Collider2D* other, const ContactEvent& e, bool selfIsA) {
         if (!self || !other) return;
         GameObject* objs[2] = {self->gameObject(), nullptr};
@@ -58,24 +60,29 @@ void Physics::DispatchContacts() {
             col.point = e.point;
             col.points = e.points;
         }
+        // Runs one hook of b through the host, which guards the frame from its faults.
+        auto run = [&](Behaviour* b, const char* name, auto&& hook) { hooks_.runHook(b, name, HookCall(hook)); };
         for (GameObject* o : objs) {
             if (!o || o->destroyed()) continue;
-            auto comps = std::vector<Behaviour*>();
+            // The components as they are now: a handler may add more, which hear of the next contact.
+            std::vector<Behaviour*>& comps = scratch;
+            comps.clear();
             for (auto& c : o->components()) comps.push_back(c.get());
-            for (Behaviour* b : comps) {
+            for (size_t i = 0; i < comps.size(); ++i) {
+                Behaviour* b = comps[i];
                 if (!b->alive() || !b->isActiveAndEnabled()) continue;
                 // The other side may have gone during an earlier handler.
                 if (!other->alive()) return;
                 if (e.sensor) {
                     if (e.begin)
-                        hooks_.runHook(b, "OnTriggerEnter2D", [&] { b->OnTriggerEnter2D(other); });
+                        run(b, "OnTriggerEnter2D", [&] { b->OnTriggerEnter2D(other); });
                     else
-                        hooks_.runHook(b, "OnTriggerExit2D", [&] { b->OnTriggerExit2D(other); });
+                        run(b, "OnTriggerExit2D", [&] { b->OnTriggerExit2D(other); });
                 } else {
                     if (e.begin)
-                        hooks_.runHook(b, "OnCollisionEnter2D", [&] { b->OnCollisionEnter2D(col); });
+                        run(b, "OnCollisionEnter2D", [&] { b->OnCollisionEnter2D(col); });
                     else
-                        hooks_.runHook(b, "OnCollisionExit2D", [&] { b->OnCollisionExit2D(col); });
+                        run(b, "OnCollisionExit2D", [&] { b->OnCollisionExit2D(col); });
                 }
             }
         }

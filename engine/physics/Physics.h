@@ -32,12 +32,28 @@ struct PhysicsSettings {
     uint32_t ignore[32] = {};
 };
 
+// A hook call handed to the host: any callable, seen through a plain pointer for the length of
+// the call (nothing is copied or allocated).
+class HookCall {
+public:
+    template <class F>
+    explicit HookCall(F& f) : target_(&f), call_([](void* t) { (*static_cast<F*>(t))(); }) {}
+    void operator()() const { call_(target_); }
+
+private:
+    void* target_;
+    void (*call_)(void*);
+};
+
 // How the physics reaches its host without knowing it.
 struct PhysicsHooks {
     // Supplies the settings; called at most once.
     std::function<PhysicsSettings()> settings;
     // Runs one component hook (a contact entry or exit), guarding the frame from its faults.
-    std::function<void(Behaviour*, const char* hookName, const std::function<void()>& fn)> runHook;
+    std::function<void(Behaviour*, const char* hookName, const HookCall& fn)> runHook;
+    // Moves whenever objects or components are made, removed or moved in the tree (null: taken
+    // to move all the time).
+    const uint64_t* treeVersion = nullptr;
 };
 
 class Physics {
@@ -120,6 +136,7 @@ private:
     bool timeSteps_ = false;
     double stepSeconds_ = 0;
     uint64_t worldVersion_ = 1;
+    uint64_t membershipVersion_ = 1;  // bodies or colliders came or went
     struct LastOverlap {
         uint64_t version = 0;
         Vec2 centre;
@@ -202,6 +219,10 @@ private:
     float stepStartRot_ = 0;
     uint64_t syncStamp_ = kNoStamp;  // transform chain version when the pose was last read
     bool configured_ = false;
+    // Whether the object's subtree holds poses of their own, as last worked out, and the tree
+    // and physics versions it holds for.
+    bool posesBelow_ = false;
+    uint64_t posesBelowTree_ = 0, posesBelowMembers_ = 0;
 };
 
 class Collider2D : public Behaviour {

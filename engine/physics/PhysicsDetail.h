@@ -46,5 +46,25 @@ inline uint64_t ChainStamp(const GameObject* o) {
     return s;
 }
 
+// ChainStamp over many objects in a row while no transform changes: objects that share their
+// parent with the one before (siblings come in runs) walk the parent's chain only once.
+class ChainStamps {
+public:
+    uint64_t Of(const GameObject* o) {
+        const uint64_t own = o->transform().version();
+        const GameObject* p = o->parent();
+        if (!p) return own;
+        if (p != parent_) {
+            parent_ = p;
+            parentStamp_ = ChainStamp(p);
+        }
+        return std::max(own, parentStamp_);
+    }
+
+private:
+    const GameObject* parent_ = nullptr;
+    uint64_t parentStamp_ = 0;
+};
+
 }  // namespace physics_detail
 }  // namespace engine

@@ -11,7 +11,10 @@ namespace engine {
 using namespace physics_detail;
 
 namespace {
-class OverlapQuery : public b2QueryCallback {
+// The collider a fixture belongs to (see ColliderOf), looked up here without a call.
+inline Collider2D* ColliderHere(b2Fixture* f) { return static_cast<Collider2D*>(HandleTable::Get().Find(HandleOf(f))); }
+
+class OverlapQuery final : public b2QueryCallback {
 public:
     b2CircleShape circle;
     b2Transform xf;
@@ -22,7 +25,7 @@ public:
     std::vector<Collider2D*> found;  // every hit, when all
     Collider2D* first = nullptr;     // the hit that ends the query, when not all (no allocation)
     bool ReportFixture(b2Fixture* f) override {
-        Collider2D* c = ColliderOf(HandleOf(f));
+        Collider2D* c = ColliderHere(f);
         if (!c || !mask.Contains(c->gameObject()->layer)) return true;
         if (solidOnly && c->isTrigger) return true;
         const b2Shape* s = f->GetShape();
@@ -57,13 +60,39 @@ public:
     }
 };
 
-class RayQuery : public b2RayCastCallback {
+// What b2World::RayCast does, the same tree walk in the same order with the same arithmetic,
+// with the callback called directly instead of through two virtual calls per fixture.
+template <class Callback>
+void WorldRayCast(const b2World& world, Callback& callback, b2Vec2 point1, b2Vec2 point2) {
+    struct Walk {
+        const b2BroadPhase* broadPhase;
+        Callback* callback;
+        float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+            auto* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+            b2Fixture* fixture = proxy->fixture;
+            b2RayCastOutput output;
+            if (!fixture->RayCast(&output, input, proxy->childIndex)) return input.maxFraction;
+            const float fraction = output.fraction;
+            const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+            return callback->ReportFixture(fixture, point, output.normal, fraction);
+        }
+    };
+    const b2BroadPhase& broadPhase = world.GetContactManager().m_broadPhase;
+    Walk walk{&broadPhase, &callback};
+    b2RayCastInput input;
+    input.maxFraction = 1.0f;
+    input.p1 = point1;
+    input.p2 = point2;
+    broadPhase.RayCast(&walk, input);
+}
+
+class RayQuery final : public b2RayCastCallback {
 public:
     LayerMask mask;
     RaycastHit2D hit;
     float best = 2;
     float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
-        Collider2D* c = ColliderOf(HandleOf(f));
+        Collider2D* c = ColliderHere(f);
         if (!c || !mask.Contains(c->gameObject()->layer)) return -1;
         if (fraction < best) {
             best = fraction;
@@ -86,7 +115,19 @@ void OverlapCircleQuery(b2World& world, OverlapQuery& q, Vec2 centre, float radi
     b2AABB box;
     box.lowerBound = B(centre - Vec2{radius, radius});
     box.upperBound = B(centre + Vec2{radius, radius});
-    world.QueryAABB(&q, box);
+    // What b2World::QueryAABB does, the same tree walk in the same order, with the callback
+    // called directly instead of through two virtual calls per fixture.
+    struct Walk {
+        const b2BroadPhase* broadPhase;
+        OverlapQuery* query;
+        bool QueryCallback(int32 proxyId) {
+            auto* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+            return query->ReportFixture(proxy->fixture);
+        }
+    };
+    const b2BroadPhase& broadPhase = world.GetContactManager().m_broadPhase;
+    Walk walk{&broadPhase, &q};
+    broadPhase.Query(&walk, box);
 }
 }  // namespace
 
@@ -120,17 +161,17 @@ RaycastHit2D Physics::Raycast(Vec2 origin, Vec2 direction, float distance, Layer
     q.mask = mask;
     Vec2 d = direction.Normalized();
     if (distance <= 0 || (d.x == 0 && d.y == 0)) return {};
-    world_->RayCast(&q, B(origin), B(origin + d * distance));
+    WorldRayCast(*world_, q, B(origin), B(origin + d * distance));
     if (q.hit.collider) q.hit.distance = q.best * distance;
     return q.hit;
 }
 
 bool Physics::RayHits(Vec2 origin, Vec2 direction, float distance, LayerMask mask) {
-    struct AnyHit : b2RayCastCallback {
+    struct AnyHit final : b2RayCastCallback {
         LayerMask mask;
         bool hit = false;
         float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2&, float) override {
-            Collider2D* c = ColliderOf(HandleOf(f));
+            Collider2D* c = ColliderHere(f);
             if (!c || !mask.Contains(c->gameObject()->layer)) return -1;
             hit = true;
             return 0;  // one is enough
@@ -139,7 +180,7 @@ bool Physics::RayHits(Vec2 origin, Vec2 direction, float distance, LayerMask mas
     q.mask = mask;
     Vec2 d = direction.Normalized();
     if (distance <= 0 || (d.x == 0 && d.y == 0)) return false;
-    world_->RayCast(&q, B(origin), B(origin + d * distance));
+    WorldRayCast(*world_, q, B(origin), B(origin + d * distance));
     return q.hit;
 }
 
@@ -154,7 +195,7 @@ bool Physics::IsTouchingLayers(const Collider2D* c, LayerMask mask) {
             else if (k->GetFixtureB() == f)
                 other = k->GetFixtureA();
             if (!other) continue;
-            Collider2D* oc = ColliderOf(HandleOf(other));
+            Collider2D* oc = ColliderHere(other);
             if (oc && mask.Contains(oc->gameObject()->layer)) return true;
         }
     }

@@ -64,18 +64,22 @@ b2Filter Physics::FilterFor(int layer) {
 
 void Physics::AddBody(Rigidbody2D* rb) {
     WorldChanged();
+    ++membershipVersion_;
     if (std::find(bodies_.begin(), bodies_.end(), rb) == bodies_.end()) bodies_.push_back(rb);
 }
 void Physics::RemoveBody(Rigidbody2D* rb) {
     WorldChanged();
+    ++membershipVersion_;
     bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end());
 }
 void Physics::AddCollider(Collider2D* c) {
     WorldChanged();
+    ++membershipVersion_;
     if (std::find(colliders_.begin(), colliders_.end(), c) == colliders_.end()) colliders_.push_back(c);
 }
 void Physics::RemoveCollider(Collider2D* c) {
     WorldChanged();
+    ++membershipVersion_;
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
 }
 
@@ -99,11 +103,13 @@ void Physics::SyncBeforeStep(float dt, int stepsLeft) {
     // changed since the last sync nothing needs looking at; otherwise only objects whose
     // transform chain changed since the last look need their world pose worked out.
     const bool still = synced_ && Transform::LatestVersion() == syncedVersion_;
+    // Nothing below changes a transform.
+    ChainStamps stamps;
     for (Rigidbody2D* rb : bodies_) {
         if (!rb->body_ || !rb->body_->IsEnabled()) continue;
         Vec2 p = rb->lastPos_;
         float r = rb->lastRot_;
-        if (uint64_t stamp = still ? rb->syncStamp_ : ChainStamp(rb->gameObject()); stamp != rb->syncStamp_) {
+        if (uint64_t stamp = still ? rb->syncStamp_ : stamps.Of(rb->gameObject()); stamp != rb->syncStamp_) {
             Transform& t = rb->transform();
             p = t.position().xy();
             r = t.rotation();
@@ -127,7 +133,7 @@ void Physics::SyncBeforeStep(float dt, int stepsLeft) {
     if (!still)
         for (Collider2D* c : colliders_) {
             if (!c->ownBody_) continue;
-            uint64_t stamp = ChainStamp(c->gameObject());
+            uint64_t stamp = stamps.Of(c->gameObject());
             if (stamp == c->syncStamp_) continue;
             c->syncStamp_ = stamp;
             Transform& t = c->transform();
@@ -173,7 +179,16 @@ void Physics::SyncAfterStep(int stepsLeft) {
         }
         rb->lastRot_ = t.rotation();
         rb->syncStamp_ = ChainStamp(rb->gameObject());
-        if (accounted && HasSyncedPosesBelow(rb->gameObject())) accounted = false;
+        if (accounted) {
+            // What the subtree holds changes only with the tree or the physics' members.
+            const uint64_t tree = hooks_.treeVersion ? *hooks_.treeVersion : 0;
+            if (!hooks_.treeVersion || rb->posesBelowTree_ != tree || rb->posesBelowMembers_ != membershipVersion_) {
+                rb->posesBelow_ = HasSyncedPosesBelow(rb->gameObject());
+                rb->posesBelowTree_ = tree;
+                rb->posesBelowMembers_ = membershipVersion_;
+            }
+            if (rb->posesBelow_) accounted = false;
+        }
     }
     if (accounted) syncedVersion_ = Transform::LatestVersion();
 }

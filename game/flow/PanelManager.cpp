@@ -25,7 +25,11 @@ void PanelManager::Awake() {
 void PanelManager::AddUIBase(const std::string& UIName) {
     engine::TemplateRef t{ResourceDir + "/" + UIName};
     // A template the resource folder lacks is skipped without a word; pushing it fails later.
-    if (engine().resources().Resolve(t.name)) UIObjectDict[UIName] = std::move(t);
+    if (!engine().resources().Resolve(t.name)) return;
+    // Read now, with the scene: the panel is made on the chapter's first frame (or at a death, or
+    // at the goal), and that frame should not be the one that parses its files.
+    engine().Preload(t.name);
+    UIObjectDict[UIName] = std::move(t);
 }
 
 UIBase* PanelManager::GetUIBase(const std::string& UIName) {
