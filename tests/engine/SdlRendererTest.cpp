@@ -27,6 +27,9 @@ void WriteFixtureContent(const std::filesystem::path& dir) {
     datatest::WriteText(dir / "sprites/blue.sprite", flat("#0000ff"));
     // Left half red, right half green: shows which way it faces.
     datatest::WriteText(dir / "sprites/arrow.sprite", "size 2 2\nppu 2\npalette\n  r #ff0000\n  g #00ff00\nframe a\n  rg\n  rg\n");
+    // A colour per quarter: shows a flip either way. Its top-right quarter is see-through.
+    datatest::WriteText(dir / "sprites/quad.sprite",
+                        "size 2 2\nppu 2\npalette\n  r #ff0000\n  g #00ff0080\n  b #0000ff\n  w #ffffff\nframe a\n  rg\n  bw\n");
     // A button: red when up, blue when down.
     datatest::WriteText(dir / "sprites/btn.sprite",
                         "size 2 2\npalette\n  r #ff0000\n  b #0000ff\nframe up\n  rr\n  rr\nframe down\n  bb\n  bb\n");
@@ -166,6 +169,70 @@ TEST_F(SdlRendererTest, AHalfTurnedCameraShowsTheWorldUpsideDownAndMirrored) {
     EXPECT_EQ(At(50, 50), kBlue);
     EXPECT_EQ(At(147, 20), kRed);
     EXPECT_EQ(At(153, 20), kGreen);
+}
+
+// Under a half-turned camera every world picture lands where the upright frame, turned about
+// the screen's middle, has it, flipped both ways: sprites with their own flips, see-through and
+// tinted ones, one cut by the screen's edge, tile layers painted ahead or drawn each frame. The
+// UI stays as it is.
+TEST_F(SdlRendererTest, AHalfTurnedCameraDrawsTheUprightFrameTurnedAndLeavesTheUi) {
+    // The world's bottom-left and top-right quarters of the screen are empty; the UI image sits
+    // in the bottom-left one.
+    const std::string world = R"(
+      {"name": "Tiles", "position": [-3, -4, 0],
+       "components": [{"type": "Tilemap", "rows": ["QA", "AQ"], "tiles": {"Q": "sprites/quad", "A": "sprites/arrow"}}]},
+      {"name": "Plain", "position": [2, 1, 0], "components": [{"type": "SpriteRenderer", "sprite": "sprites/quad"}]},
+      {"name": "FlipX", "position": [4, 1, 0],
+       "components": [{"type": "SpriteRenderer", "sprite": "sprites/quad", "flipX": true, "sortingOrder": 1}]},
+      {"name": "Down", "position": [2, -3, 0], "scale": [1, -1, 1],
+       "components": [{"type": "SpriteRenderer", "sprite": "sprites/quad"}]},
+      {"name": "Both", "position": [4, -3, 0], "scale": [-2, -1, 1],
+       "components": [{"type": "SpriteRenderer", "sprite": "sprites/arrow"}]},
+      {"name": "Tinted", "position": [2.5, 1.5, 0],
+       "components": [{"type": "SpriteRenderer", "sprite": "sprites/quad", "color": "#80ff8080", "sortingOrder": 2}]},
+      {"name": "AtTheEdge", "position": [9.8, -1, 0], "scale": [2, 2, 1],
+       "components": [{"type": "SpriteRenderer", "sprite": "sprites/quad"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Badge", "components": [
+          {"type": "UIRect", "anchor": [0, 0], "offset": [60, 60], "size": [60, 60]},
+          {"type": "Image", "sprite": "sprites/quad"}]}]}
+    ])";
+    struct Case {
+        const char* name;
+        std::string before;  // what comes before the tiles in the drawing order
+    } cases[] = {
+        {"tiles painted ahead", ""},
+        {"tiles drawn each frame, over a sprite",
+         R"({"name": "Under", "position": [-8, 0, 0],
+             "components": [{"type": "SpriteRenderer", "sprite": "sprites/quad", "sortingOrder": -1}]},)"},
+    };
+    const int w = 800, h = 400;  // 40 pixels a unit
+    Target(w, h);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(std::string("[") + kCamera + "," + c.before + world, c.name);
+        Draw();
+        std::vector<Rgb> upright;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) upright.push_back(At(x, y));
+        ASSERT_FALSE(At(60, 340) == kBlack) << "the UI image is drawn";
+
+        Obj("Main Camera")->transform().SetRotation(180);
+        Draw();
+        const size_t copies = renderer_->flippedCount();
+        Draw();
+        EXPECT_EQ(renderer_->flippedCount(), copies) << "flipped pictures are kept, not made again";
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                auto inUi = [&](int px, int py) { return px < w / 4 && py >= 3 * h / 4; };
+                const int mx = w - 1 - x, my = h - 1 - y;
+                const Rgb want = inUi(x, y) ? upright[y * w + x] : inUi(mx, my) ? kBlack : upright[my * w + mx];
+                if (At(x, y) == want) continue;
+                if (++wrong <= 3) ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << At(x, y) << ", not " << want;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(SdlRendererTest, TilesFromTheirSpritesOrAPlainBlock) {

@@ -240,6 +240,22 @@ struct Renderer::Frame {
     }
     void MixColour(Color c) { MixAll(c.r, c.g, c.b, c.a); }
 
+    // The renderer's flipped copy of t, with t's colour, alpha and blending (set by SetMod just
+    // before); nullptr when there is none.
+    SDL_Texture* FlippedCopy(SDL_Texture* t, SDL_RendererFlip flip) {
+        SDL_Texture* f = R.Flipped(t, flip);
+        if (!f || f == t) return f;
+        Uint8 cr = 255, cg = 255, cb = 255, a = 255;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        SDL_GetTextureColorMod(t, &cr, &cg, &cb);
+        SDL_GetTextureAlphaMod(t, &a);
+        SDL_GetTextureBlendMode(t, &blend);
+        SDL_SetTextureColorMod(f, cr, cg, cb);
+        SDL_SetTextureAlphaMod(f, a);
+        SDL_SetTextureBlendMode(f, blend);
+        return f;
+    }
+
     void SetMod(SDL_Texture* t, Color c, bool upright = true) {
         if (record) {
             MixAll('m', t, upright);
@@ -257,8 +273,14 @@ struct Renderer::Frame {
             return;
         }
         if (mirror) {
+            // The picture turned by a half turn, copied plainly to the mirrored place.
             const SDL_FRect m = Turned(d);
-            SDL_RenderCopyExF(r, t, src, &m, 0, nullptr, Turned(SDL_FLIP_NONE));
+            const SDL_RendererFlip both = Turned(SDL_FLIP_NONE);
+            SDL_Texture* turned = src ? nullptr : FlippedCopy(t, both);
+            if (turned)
+                SDL_RenderCopyF(r, turned, nullptr, &m);
+            else
+                SDL_RenderCopyExF(r, t, src, &m, 0, nullptr, both);
             return;
         }
         SDL_RenderCopyF(r, t, src, &d);
@@ -269,12 +291,19 @@ struct Renderer::Frame {
             Note({static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.w), static_cast<float>(d.h)});
             return;
         }
-        if (mirror) {
-            const SDL_Rect m = Turned(d);
-            SDL_RenderCopyEx(r, t, nullptr, &m, 0, nullptr, Turned(flip));
+        const SDL_Rect at = mirror ? Turned(d) : d;
+        const SDL_RendererFlip f = mirror ? Turned(flip) : flip;
+        if (f == SDL_FLIP_NONE) {
+            SDL_RenderCopy(r, t, nullptr, &at);
             return;
         }
-        SDL_RenderCopyEx(r, t, nullptr, &d, 0, nullptr, flip);
+        // A flipped copy through SDL costs the software renderer a scaled and flipped scratch
+        // picture per copy; the flipped texture is copied plainly.
+        if (SDL_Texture* flipped = FlippedCopy(t, f)) {
+            SDL_RenderCopy(r, flipped, nullptr, &at);
+            return;
+        }
+        SDL_RenderCopyEx(r, t, nullptr, &at, 0, nullptr, f);
     }
     void CopyExF(SDL_Texture* t, const SDL_FRect& d, double angle, SDL_FPoint centre, SDL_RendererFlip flip) {
         if (record) {
@@ -735,16 +764,29 @@ Renderer::~Renderer() {
     static_.reset();
     text_.reset();
     if (turnTarget_) SDL_DestroyTexture(turnTarget_);
+    for (auto& [t, f] : flips_)
+        for (SDL_Texture* c : f.copy)
+            if (c) SDL_DestroyTexture(c);
     for (auto& [k, t] : textures_)
         if (t) SDL_DestroyTexture(t);
 }
 
-SDL_Texture* Renderer::MakeTexture(const SpriteFrame& f) {
+SDL_Texture* Renderer::MakeTexture(const SpriteFrame& f, int flip) {
     if (f.width <= 0 || f.height <= 0) return nullptr;
     SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC, f.width, f.height);
     if (!t) return nullptr;
+    const uint32_t* pixels = f.rgba.data();
+    std::vector<uint32_t> flipped;
+    if (flip != 0) {
+        flipped.resize(f.rgba.size());
+        const bool across = flip & SDL_FLIP_HORIZONTAL, down = flip & SDL_FLIP_VERTICAL;
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x)
+                flipped[static_cast<size_t>(y) * f.width + x] = f.At(across ? f.width - 1 - x : x, down ? f.height - 1 - y : y);
+        pixels = flipped.data();
+    }
     // Frames hold one 0xRRGGBBAA value per pixel, which is this packed format.
-    SDL_UpdateTexture(t, nullptr, f.rgba.data(), f.width * 4);
+    SDL_UpdateTexture(t, nullptr, pixels, f.width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);  // crisp pixel art at any zoom
     if (std::all_of(f.rgba.begin(), f.rgba.end(), [](uint32_t p) { return (p & 0xFFu) == 0xFFu; }))
@@ -765,8 +807,30 @@ SDL_Texture* Renderer::Texture(const SpriteRef& s, const SpriteSheet** sheetOut,
     auto it = textures_.find(key);
     if (it != textures_.end()) return it->second;
     SDL_Texture* t = MakeTexture(*frame);
+    if (t) flips_[t].key = key;
     textures_.emplace(std::move(key), t);
     return t;
+}
+
+SDL_Texture* Renderer::Flipped(SDL_Texture* t, int flip) {
+    flip &= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
+    if (!t || flip == 0) return t;
+    auto it = flips_.find(t);
+    if (it == flips_.end()) return nullptr;
+    Flips& f = it->second;
+    const int i = flip - 1;
+    if (!f.tried[i]) {
+        f.tried[i] = true;
+        if (const SpriteFrame* frame = SpriteStore::Get().Frame(SpriteRef{f.key})) f.copy[i] = MakeTexture(*frame, flip);
+    }
+    return f.copy[i];
+}
+
+size_t Renderer::flippedCount() const {
+    size_t n = 0;
+    for (const auto& [t, f] : flips_)
+        for (SDL_Texture* c : f.copy) n += c != nullptr;
+    return n;
 }
 
 void Renderer::Prewarm(Engine& e) {

@@ -92,6 +92,12 @@ public:
     // The texture of a sprite ("sprites/coin#spin2"), made on first use; nullptr when the sheet
     // or frame does not exist.
     SDL_Texture* Texture(const SpriteRef& s, const SpriteSheet** sheet = nullptr, const SpriteFrame** frame = nullptr);
+    // A sprite texture's picture flipped (across, upside down or both), made once on first use,
+    // so a flipped copy is a plain one: the texture itself for no flip; nullptr for a texture
+    // that is not a sprite's or when no copy can be made (the caller flips as it copies).
+    SDL_Texture* Flipped(SDL_Texture* t, int flip);
+    // How many flipped copies were made so far (tests check they are kept, not made per frame).
+    size_t flippedCount() const;
 
 private:
     struct Frame;
@@ -99,7 +105,7 @@ private:
     struct Piece;
     struct Composite;
     void Prewarm(Engine& e);
-    SDL_Texture* MakeTexture(const SpriteFrame& f);
+    SDL_Texture* MakeTexture(const SpriteFrame& f, int flip = 0);
     bool Render(Engine& e, bool force);
     size_t PrepareStatic(Frame& f);
     // The composed picture's texture at w x h, made when missing or of another size.
@@ -108,6 +114,13 @@ private:
     SDL_Renderer* r_;
     std::unique_ptr<TextRenderer> text_;
     std::unordered_map<std::string, SDL_Texture*> textures_;  // "sheet#frame"; nullptr: missing
+    // Each sprite texture's key, and its flipped copies by flip (SDL_RendererFlip 1..3).
+    struct Flips {
+        std::string key;
+        SDL_Texture* copy[3] = {};
+        bool tried[3] = {};
+    };
+    std::unordered_map<SDL_Texture*, Flips> flips_;
     std::string prewarmedScene_;
     const void* prewarmedEngine_ = nullptr;
     std::unique_ptr<StaticLayers> static_;
