@@ -190,6 +190,8 @@ TEST_F(SdlRendererTest, AHalfTurnedCameraDrawsTheUprightFrameTurnedAndLeavesTheU
        "components": [{"type": "SpriteRenderer", "sprite": "sprites/arrow"}]},
       {"name": "Tinted", "position": [2.5, 1.5, 0],
        "components": [{"type": "SpriteRenderer", "sprite": "sprites/quad", "color": "#80ff8080", "sortingOrder": 2}]},
+      {"name": "Faded", "position": [-2, 3, 0],
+       "components": [{"type": "SpriteRenderer", "sprite": "sprites/quad", "color": "#ffffff80"}]},
       {"name": "AtTheEdge", "position": [9.8, -1, 0], "scale": [2, 2, 1],
        "components": [{"type": "SpriteRenderer", "sprite": "sprites/quad"}]},
       {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
@@ -216,12 +218,16 @@ TEST_F(SdlRendererTest, AHalfTurnedCameraDrawsTheUprightFrameTurnedAndLeavesTheU
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) upright.push_back(At(x, y));
         ASSERT_FALSE(At(60, 340) == kBlack) << "the UI image is drawn";
+        const Rgb faded = At(310, 70);  // the red quarter of a half-faded sprite, over black
+        EXPECT_NEAR(faded.r, 128, 2);
+        EXPECT_EQ(faded.g + faded.b, 0);
 
         Obj("Main Camera")->transform().SetRotation(180);
         Draw();
-        const size_t copies = renderer_->flippedCount();
+        const size_t pictures = renderer_->sizedCount();
+        EXPECT_GT(pictures, 0u);
         Draw();
-        EXPECT_EQ(renderer_->flippedCount(), copies) << "flipped pictures are kept, not made again";
+        EXPECT_EQ(renderer_->sizedCount(), pictures) << "stretched pictures are kept, not made again";
         int wrong = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {

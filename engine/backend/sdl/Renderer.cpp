@@ -155,6 +155,7 @@ struct Renderer::Frame {
     // A half-turned camera: every world picture lands point-mirrored about the target's middle,
     // drawn so directly (with both flips), so no turned copy of the whole screen is needed.
     bool mirror = false;
+    bool inWorld = false;  // drawing the world (not the touch controls or the UI)
     static constexpr uint64_t kSeed = 1469598103934665603ull;
     uint64_t hash = kSeed;
     // Over a cover: the record pass notes each piece here; the draw pass draws only the pieces
@@ -240,21 +241,27 @@ struct Renderer::Frame {
     }
     void MixColour(Color c) { MixAll(c.r, c.g, c.b, c.a); }
 
-    // The renderer's flipped copy of t, with t's colour, alpha and blending (set by SetMod just
-    // before); nullptr when there is none.
-    SDL_Texture* FlippedCopy(SDL_Texture* t, SDL_RendererFlip flip) {
-        SDL_Texture* f = R.Flipped(t, flip);
-        if (!f || f == t) return f;
-        Uint8 cr = 255, cg = 255, cb = 255, a = 255;
+    // In the world, with the software renderer: t's picture stretched to w x h and flipped (see
+    // Renderer::UsesSized), with t's colour, alpha and blending (set by SetMod just before);
+    // nullptr when it is copied as it is. An upright opaque picture is: stretching it on the way
+    // costs the renderer no more than copying a stretched one.
+    SDL_Texture* SizedCopy(SDL_Texture* t, SDL_RendererFlip flip, int w, int h) {
+        if (!inWorld || !R.UsesSized()) return nullptr;
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        SDL_GetTextureBlendMode(t, &blend);
+        if (flip == SDL_FLIP_NONE && blend == SDL_BLENDMODE_NONE) return nullptr;
+        SDL_Texture* s = R.Sized(t, flip, w, h);
+        if (!s) return nullptr;
+        Uint8 cr = 255, cg = 255, cb = 255, a = 255;
         SDL_GetTextureColorMod(t, &cr, &cg, &cb);
         SDL_GetTextureAlphaMod(t, &a);
-        SDL_GetTextureBlendMode(t, &blend);
-        SDL_SetTextureColorMod(f, cr, cg, cb);
-        SDL_SetTextureAlphaMod(f, a);
-        SDL_SetTextureBlendMode(f, blend);
-        return f;
+        SDL_SetTextureColorMod(s, cr, cg, cb);
+        SDL_SetTextureAlphaMod(s, a);
+        SDL_SetTextureBlendMode(s, blend);
+        return s;
     }
+    // A whole number of pixels, as a rectangle of the world's pictures has.
+    static bool Whole(float v) { return v == std::floor(v) && std::fabs(v) < 1e6f; }
 
     void SetMod(SDL_Texture* t, Color c, bool upright = true) {
         if (record) {
@@ -272,15 +279,15 @@ struct Renderer::Frame {
             Note(d);
             return;
         }
+        const SDL_FRect at = mirror ? Turned(d) : d;
+        const SDL_RendererFlip f = mirror ? Turned(SDL_FLIP_NONE) : SDL_FLIP_NONE;
+        if (!src && Whole(at.x) && Whole(at.y) && Whole(at.w) && Whole(at.h))
+            if (SDL_Texture* s = SizedCopy(t, f, static_cast<int>(at.w), static_cast<int>(at.h))) {
+                SDL_RenderCopyF(r, s, nullptr, &at);
+                return;
+            }
         if (mirror) {
-            // The picture turned by a half turn, copied plainly to the mirrored place.
-            const SDL_FRect m = Turned(d);
-            const SDL_RendererFlip both = Turned(SDL_FLIP_NONE);
-            SDL_Texture* turned = src ? nullptr : FlippedCopy(t, both);
-            if (turned)
-                SDL_RenderCopyF(r, turned, nullptr, &m);
-            else
-                SDL_RenderCopyExF(r, t, src, &m, 0, nullptr, both);
+            SDL_RenderCopyExF(r, t, src, &at, 0, nullptr, f);
             return;
         }
         SDL_RenderCopyF(r, t, src, &d);
@@ -293,14 +300,12 @@ struct Renderer::Frame {
         }
         const SDL_Rect at = mirror ? Turned(d) : d;
         const SDL_RendererFlip f = mirror ? Turned(flip) : flip;
-        if (f == SDL_FLIP_NONE) {
-            SDL_RenderCopy(r, t, nullptr, &at);
+        if (SDL_Texture* s = SizedCopy(t, f, at.w, at.h)) {
+            SDL_RenderCopy(r, s, nullptr, &at);
             return;
         }
-        // A flipped copy through SDL costs the software renderer a scaled and flipped scratch
-        // picture per copy; the flipped texture is copied plainly.
-        if (SDL_Texture* flipped = FlippedCopy(t, f)) {
-            SDL_RenderCopy(r, flipped, nullptr, &at);
+        if (f == SDL_FLIP_NONE) {
+            SDL_RenderCopy(r, t, nullptr, &at);
             return;
         }
         SDL_RenderCopyEx(r, t, nullptr, &at, 0, nullptr, f);
@@ -757,36 +762,28 @@ Renderer::Renderer(SDL_Renderer* r)
     : r_(r),
       text_(std::make_unique<TextRenderer>(r)),
       static_(std::make_unique<StaticLayers>()),
-      comp_(std::make_unique<Composite>()) {}
+      comp_(std::make_unique<Composite>()) {
+    SDL_RendererInfo info{};
+    software_ = r_ && SDL_GetRendererInfo(r_, &info) == 0 && info.name && std::string_view(info.name) == "software";
+}
 
 Renderer::~Renderer() {
     comp_.reset();
     static_.reset();
     text_.reset();
     if (turnTarget_) SDL_DestroyTexture(turnTarget_);
-    for (auto& [t, f] : flips_)
-        for (SDL_Texture* c : f.copy)
-            if (c) SDL_DestroyTexture(c);
+    for (auto& [k, s] : sized_)
+        if (s.tex) SDL_DestroyTexture(s.tex);
     for (auto& [k, t] : textures_)
         if (t) SDL_DestroyTexture(t);
 }
 
-SDL_Texture* Renderer::MakeTexture(const SpriteFrame& f, int flip) {
+SDL_Texture* Renderer::MakeTexture(const SpriteFrame& f) {
     if (f.width <= 0 || f.height <= 0) return nullptr;
     SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC, f.width, f.height);
     if (!t) return nullptr;
-    const uint32_t* pixels = f.rgba.data();
-    std::vector<uint32_t> flipped;
-    if (flip != 0) {
-        flipped.resize(f.rgba.size());
-        const bool across = flip & SDL_FLIP_HORIZONTAL, down = flip & SDL_FLIP_VERTICAL;
-        for (int y = 0; y < f.height; ++y)
-            for (int x = 0; x < f.width; ++x)
-                flipped[static_cast<size_t>(y) * f.width + x] = f.At(across ? f.width - 1 - x : x, down ? f.height - 1 - y : y);
-        pixels = flipped.data();
-    }
     // Frames hold one 0xRRGGBBAA value per pixel, which is this packed format.
-    SDL_UpdateTexture(t, nullptr, pixels, f.width * 4);
+    SDL_UpdateTexture(t, nullptr, f.rgba.data(), f.width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);  // crisp pixel art at any zoom
     if (std::all_of(f.rgba.begin(), f.rgba.end(), [](uint32_t p) { return (p & 0xFFu) == 0xFFu; }))
@@ -807,30 +804,85 @@ SDL_Texture* Renderer::Texture(const SpriteRef& s, const SpriteSheet** sheetOut,
     auto it = textures_.find(key);
     if (it != textures_.end()) return it->second;
     SDL_Texture* t = MakeTexture(*frame);
-    if (t) flips_[t].key = key;
+    if (t) keys_[t] = key;
     textures_.emplace(std::move(key), t);
     return t;
 }
 
-SDL_Texture* Renderer::Flipped(SDL_Texture* t, int flip) {
+SDL_Texture* Renderer::Sized(SDL_Texture* t, int flip, int w, int h) {
     flip &= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
-    if (!t || flip == 0) return t;
-    auto it = flips_.find(t);
-    if (it == flips_.end()) return nullptr;
-    Flips& f = it->second;
-    const int i = flip - 1;
-    if (!f.tried[i]) {
-        f.tried[i] = true;
-        if (const SpriteFrame* frame = SpriteStore::Get().Frame(SpriteRef{f.key})) f.copy[i] = MakeTexture(*frame, flip);
+    if (!t || w <= 0 || h <= 0) return nullptr;
+    const SizedKey key{t, flip, w, h};
+    if (auto it = sized_.find(key); it != sized_.end()) {
+        it->second.used = frameCount_;
+        return it->second.tex;
     }
-    return f.copy[i];
-}
-
-size_t Renderer::flippedCount() const {
-    size_t n = 0;
-    for (const auto& [t, f] : flips_)
-        for (SDL_Texture* c : f.copy) n += c != nullptr;
-    return n;
+    auto named = keys_.find(t);
+    if (named == keys_.end()) return nullptr;
+    const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (pixels > kSizedPixels / 8) return nullptr;  // a picture this big is stretched as it is copied
+    if (sizedPixels_ + pixels > kSizedPixels) {
+        // Full: the pictures not drawn this frame go.
+        for (auto it = sized_.begin(); it != sized_.end();) {
+            if (it->second.used == frameCount_) {
+                ++it;
+                continue;
+            }
+            if (it->second.tex) {
+                SDL_DestroyTexture(it->second.tex);
+                sizedPixels_ -= static_cast<size_t>(it->first.w) * static_cast<size_t>(it->first.h);
+            }
+            it = sized_.erase(it);
+        }
+        if (sizedPixels_ + pixels > kSizedPixels) return nullptr;
+    }
+    SizedPicture& made = sized_[key];
+    made.used = frameCount_;
+    const SpriteFrame* frame = SpriteStore::Get().Frame(SpriteRef{named->second});
+    if (!frame || frame->width <= 0 || frame->height <= 0 ||
+        frame->rgba.size() < static_cast<size_t>(frame->width) * static_cast<size_t>(frame->height))
+        return nullptr;  // remembered as missing
+    if (screenFormat_ == 0) {
+        SDL_Window* window = SDL_RenderGetWindow(r_);
+        screenFormat_ = window ? SDL_GetWindowPixelFormat(window) : static_cast<uint32_t>(SDL_PIXELFORMAT_RGB888);
+        if (screenFormat_ == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(screenFormat_) ||
+            SDL_BYTESPERPIXEL(screenFormat_) != 4)
+            screenFormat_ = SDL_PIXELFORMAT_RGB888;
+    }
+    // Opaque pictures in the screen's own format are copied row by row; see-through ones blend
+    // through the renderer's quick path for this format.
+    const bool opaque = SDL_GetTextureUserData(t) == &kOpaqueMark;
+    const uint32_t format = opaque ? screenFormat_ : static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame->rgba.data()), frame->width,
+                                                          frame->height, 32, frame->width * 4, SDL_PIXELFORMAT_RGBA8888);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+    SDL_Texture* tex = nullptr;
+    if (src && dst) {
+        // Stretched as the renderer stretches a copy, then flipped, as a flipped copy is.
+        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+        SDL_Rect all{0, 0, w, h};
+        if (SDL_BlitScaled(src, nullptr, dst, &all) == 0) {
+            auto* px = static_cast<uint8_t*>(dst->pixels);
+            auto at = [&](int x, int y) { return reinterpret_cast<uint32_t*>(px + static_cast<size_t>(y) * dst->pitch) + x; };
+            if (flip & SDL_FLIP_HORIZONTAL)
+                for (int y = 0; y < h; ++y) std::reverse(at(0, y), at(w, y));
+            if (flip & SDL_FLIP_VERTICAL)
+                for (int y = 0; y < h / 2; ++y) std::swap_ranges(at(0, y), at(w, y), at(0, h - 1 - y));
+            tex = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STATIC, w, h);
+            if (tex && SDL_UpdateTexture(tex, nullptr, dst->pixels, dst->pitch) != 0) {
+                SDL_DestroyTexture(tex);
+                tex = nullptr;
+            }
+        }
+    }
+    if (src) SDL_FreeSurface(src);
+    if (dst) SDL_FreeSurface(dst);
+    if (!tex) return nullptr;
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+    if (opaque) SDL_SetTextureUserData(tex, &kOpaqueMark);
+    made.tex = tex;
+    sizedPixels_ += pixels;
+    return tex;
 }
 
 void Renderer::Prewarm(Engine& e) {
@@ -1298,6 +1350,7 @@ bool Renderer::Frame::Covered(uint64_t stamp, float dim) {
 
 void Renderer::Frame::RunWorld(size_t staticCount, StaticLayers& st) {
     if (!record) ++R.worldDraws_;
+    inWorld = true;
     SDL_Color bg = ToSdl(cam ? cam->background : Color{0.1f, 0.1f, 0.12f, 1});
 
     const View fullView = view;
@@ -1388,6 +1441,7 @@ void Renderer::Frame::RunWorld(size_t staticCount, StaticLayers& st) {
     }
 
     mirror = false;
+    inWorld = false;
     // The sum of a frame tells a world-only picture from the plain frame.
     if (record) MixAll('W', R.worldOnly);
 }
@@ -1400,6 +1454,7 @@ bool Renderer::Render(Engine& e, bool force) {
         static_->Drop();
         static_->signature = 0;
     }
+    ++frameCount_;
     Frame f{*this, e, r_, {}, PhysicsAlpha(e), 1, {}, {}};
     SDL_GetRendererOutputSize(r_, &f.view.w, &f.view.h);
     if (f.view.w <= 0 || f.view.h <= 0) return false;

@@ -92,12 +92,16 @@ public:
     // The texture of a sprite ("sprites/coin#spin2"), made on first use; nullptr when the sheet
     // or frame does not exist.
     SDL_Texture* Texture(const SpriteRef& s, const SpriteSheet** sheet = nullptr, const SpriteFrame** frame = nullptr);
-    // A sprite texture's picture flipped (across, upside down or both), made once on first use,
-    // so a flipped copy is a plain one: the texture itself for no flip; nullptr for a texture
-    // that is not a sprite's or when no copy can be made (the caller flips as it copies).
-    SDL_Texture* Flipped(SDL_Texture* t, int flip);
-    // How many flipped copies were made so far (tests check they are kept, not made per frame).
-    size_t flippedCount() const;
+    // A sprite texture's picture stretched to w x h screen pixels, then flipped: made on first
+    // use and kept while it is drawn (at most kSizedPixels pixels in all). nullptr for a texture
+    // that is not a sprite's or when none can be made. See UsesSized.
+    SDL_Texture* Sized(SDL_Texture* t, int flip, int w, int h);
+    // The software renderer stretches and flips a picture pixel by pixel at every copy, blending
+    // see-through ones through its slowest path: there the world's upright pictures are copied
+    // from their stretched pictures, pixel for pixel. Other renderers stretch and flip for free.
+    bool UsesSized() const { return software_; }
+    size_t sizedCount() const { return sized_.size(); }
+    static constexpr size_t kSizedPixels = size_t{4} << 20;
 
 private:
     struct Frame;
@@ -105,7 +109,7 @@ private:
     struct Piece;
     struct Composite;
     void Prewarm(Engine& e);
-    SDL_Texture* MakeTexture(const SpriteFrame& f, int flip = 0);
+    SDL_Texture* MakeTexture(const SpriteFrame& f);
     bool Render(Engine& e, bool force);
     size_t PrepareStatic(Frame& f);
     // The composed picture's texture at w x h, made when missing or of another size.
@@ -114,13 +118,27 @@ private:
     SDL_Renderer* r_;
     std::unique_ptr<TextRenderer> text_;
     std::unordered_map<std::string, SDL_Texture*> textures_;  // "sheet#frame"; nullptr: missing
-    // Each sprite texture's key, and its flipped copies by flip (SDL_RendererFlip 1..3).
-    struct Flips {
-        std::string key;
-        SDL_Texture* copy[3] = {};
-        bool tried[3] = {};
+    std::unordered_map<SDL_Texture*, std::string> keys_;  // each sprite texture's "sheet#frame"
+    struct SizedKey {
+        SDL_Texture* t;
+        int flip, w, h;
+        bool operator==(const SizedKey&) const = default;
     };
-    std::unordered_map<SDL_Texture*, Flips> flips_;
+    struct SizedHash {
+        size_t operator()(const SizedKey& k) const {
+            return std::hash<const void*>()(k.t) ^ (static_cast<size_t>(k.flip) << 1) ^
+                   (static_cast<size_t>(k.w) << 8) ^ (static_cast<size_t>(k.h) << 24);
+        }
+    };
+    struct SizedPicture {
+        SDL_Texture* tex = nullptr;
+        uint64_t used = 0;  // the frame it was last drawn in
+    };
+    std::unordered_map<SizedKey, SizedPicture, SizedHash> sized_;
+    size_t sizedPixels_ = 0;
+    uint64_t frameCount_ = 0;
+    bool software_ = false;
+    uint32_t screenFormat_ = 0;  // the target's pixel format, for opaque stretched pictures
     std::string prewarmedScene_;
     const void* prewarmedEngine_ = nullptr;
     std::unique_ptr<StaticLayers> static_;
