@@ -69,6 +69,11 @@ const Rigidbody2D* InterpolatedBody(const GameObject& o) {
     return rb;
 }
 
+// How many rows the strip copied over a large see-through fill has, and the area from which a
+// fill is laid so.
+constexpr int kStripRows = 16;
+constexpr int kStripArea = 64 * 64;
+
 // The bands and margins around the world.
 constexpr SDL_Color kMargin{26, 28, 44, 255};
 
@@ -164,6 +169,15 @@ struct Renderer::Frame {
     const SDL_FRect* within = nullptr;  // and of those only the ones reaching into this box
     size_t pieceAt = 0;
     Piece* open = nullptr;  // the piece being recorded
+    // Capturing: the draw pass keeps each drawing step here instead of drawing it.
+    Steps* capture = nullptr;
+    template <class F>
+    void Do(F&& step) {
+        if (capture)
+            capture->emplace_back(std::forward<F>(step));
+        else
+            step();
+    }
 
     void RunUi();
     bool Covered(uint64_t stamp, float dim);
@@ -176,6 +190,9 @@ struct Renderer::Frame {
         return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     }
     void DimFill(Color c, float a);
+    // A see-through fill of whole pixels (within the clip rectangle) laid as copies of a strip of
+    // its colour; false when that cannot be done here, having drawn nothing.
+    bool StripFill(SDL_Rect rc, SDL_Color s);
     template <class F>
     void DrawPiece(F&& body) {
         const size_t i = pieceAt++;
@@ -246,7 +263,7 @@ struct Renderer::Frame {
             MixColour(c);
             return;
         }
-        ApplyMod(t, c, upright);
+        Do([t, c, upright] { ApplyMod(t, c, upright); });
     }
     void CopyF(SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& d) {
         if (record) {
@@ -256,12 +273,14 @@ struct Renderer::Frame {
             Note(d);
             return;
         }
+        const bool hasSrc = src != nullptr;
+        const SDL_Rect s = hasSrc ? *src : SDL_Rect{};
         if (mirror) {
             const SDL_FRect m = Turned(d);
-            SDL_RenderCopyExF(r, t, src, &m, 0, nullptr, Turned(SDL_FLIP_NONE));
+            Do([r = r, t, hasSrc, s, m] { SDL_RenderCopyExF(r, t, hasSrc ? &s : nullptr, &m, 0, nullptr, Turned(SDL_FLIP_NONE)); });
             return;
         }
-        SDL_RenderCopyF(r, t, src, &d);
+        Do([r = r, t, hasSrc, s, d] { SDL_RenderCopyF(r, t, hasSrc ? &s : nullptr, &d); });
     }
     void CopyEx(SDL_Texture* t, const SDL_Rect& d, SDL_RendererFlip flip) {
         if (record) {
@@ -271,10 +290,10 @@ struct Renderer::Frame {
         }
         if (mirror) {
             const SDL_Rect m = Turned(d);
-            SDL_RenderCopyEx(r, t, nullptr, &m, 0, nullptr, Turned(flip));
+            Do([r = r, t, m, flip] { SDL_RenderCopyEx(r, t, nullptr, &m, 0, nullptr, Turned(flip)); });
             return;
         }
-        SDL_RenderCopyEx(r, t, nullptr, &d, 0, nullptr, flip);
+        Do([r = r, t, d, flip] { SDL_RenderCopyEx(r, t, nullptr, &d, 0, nullptr, flip); });
     }
     void CopyExF(SDL_Texture* t, const SDL_FRect& d, double angle, SDL_FPoint centre, SDL_RendererFlip flip) {
         if (record) {
@@ -290,10 +309,10 @@ struct Renderer::Frame {
         if (mirror) {
             const SDL_FRect m = Turned(d);
             const SDL_FPoint c{d.w - centre.x, d.h - centre.y};
-            SDL_RenderCopyExF(r, t, nullptr, &m, angle, &c, Turned(flip));
+            Do([r = r, t, m, angle, c, flip] { SDL_RenderCopyExF(r, t, nullptr, &m, angle, &c, Turned(flip)); });
             return;
         }
-        SDL_RenderCopyExF(r, t, nullptr, &d, angle, &centre, flip);
+        Do([r = r, t, d, angle, centre, flip] { SDL_RenderCopyExF(r, t, nullptr, &d, angle, &centre, flip); });
     }
     void Geometry(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx) {
         if (record) {
@@ -316,9 +335,25 @@ struct Renderer::Frame {
             std::vector<SDL_Vertex> m = v;
             for (SDL_Vertex& x : m)
                 x.position = {static_cast<float>(view.w) - x.position.x, static_cast<float>(view.h) - x.position.y};
+            if (capture) {
+                Do([r = r, m = std::move(m), idx] {
+                    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+                    SDL_RenderGeometry(r, nullptr, m.data(), static_cast<int>(m.size()), idx.data(), static_cast<int>(idx.size()));
+                });
+                return;
+            }
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
             SDL_RenderGeometry(r, nullptr, m.data(), static_cast<int>(m.size()), idx.data(), static_cast<int>(idx.size()));
             return;
         }
+        if (capture) {
+            Do([r = r, v, idx] {
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+                SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+            });
+            return;
+        }
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
     }
     void DrawText(std::string_view text, float size, Color c, TextRenderer::Align align, bool outline, float x, float y,
@@ -381,11 +416,19 @@ struct Renderer::Frame {
             Note(rc, true, c);
             return;
         }
-        SDL_Color s = ToSdl(c);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
+        const SDL_Color s = ToSdl(c);
         if (mirror) rc = Turned(rc);
-        SDL_RenderFillRectF(r, &rc);
+        // A large see-through fill on whole pixels (a panel's shade) goes as strips.
+        if (!capture && s.a > 0 && s.a < 255 && rc.w * rc.h >= static_cast<float>(kStripArea) &&
+            rc.x == std::floor(rc.x) && rc.y == std::floor(rc.y) && rc.w == std::floor(rc.w) &&
+            rc.h == std::floor(rc.h) &&
+            StripFill({static_cast<int>(rc.x), static_cast<int>(rc.y), static_cast<int>(rc.w), static_cast<int>(rc.h)}, s))
+            return;
+        Do([r = r, s, rc] {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
+            SDL_RenderFillRectF(r, &rc);
+        });
     }
     void OutlineRect(SDL_FRect rc, Color c) {
         if (record) {
@@ -395,11 +438,13 @@ struct Renderer::Frame {
             Note({rc.x - 1, rc.y - 1, rc.w + 2, rc.h + 2});
             return;
         }
-        SDL_Color s = ToSdl(c);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
+        const SDL_Color s = ToSdl(c);
         if (mirror) rc = Turned(rc);
-        SDL_RenderDrawRectF(r, &rc);
+        Do([r = r, s, rc] {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
+            SDL_RenderDrawRectF(r, &rc);
+        });
     }
     void FillPolygon(const std::vector<SDL_FPoint>& pts, Color c) {
         if (pts.size() < 3) return;
@@ -735,6 +780,7 @@ Renderer::~Renderer() {
     static_.reset();
     text_.reset();
     if (turnTarget_) SDL_DestroyTexture(turnTarget_);
+    if (strip_) SDL_DestroyTexture(strip_);
     for (auto& [k, t] : textures_)
         if (t) SDL_DestroyTexture(t);
 }
@@ -923,7 +969,7 @@ void Renderer::Frame::StaticPass(StaticLayers& st, const std::vector<WorldItem>&
                     src = {st.widthPx - src.x - src.w, st.heightPx - src.y - src.h, src.w, src.h};
                     dst = Turned(dst);
                 }
-                SDL_RenderCopy(r, tex, &src, &dst);
+                Do([r = r, tex, src, dst] { SDL_RenderCopy(r, tex, &src, &dst); });
             }
     }
 }
@@ -931,6 +977,14 @@ void Renderer::Frame::StaticPass(StaticLayers& st, const std::vector<WorldItem>&
 SDL_Texture* Renderer::Frame::PaintChunk(StaticLayers& st, const std::vector<WorldItem>& items, size_t count, float x0) {
     Frame& f = *this;
     SDL_Renderer* r_ = r;
+    // A piece is painted now, even while the frame's steps are being kept for later.
+    Steps* const kept = f.capture;
+    f.capture = nullptr;
+    struct Restore {
+        Frame& f;
+        Steps* kept;
+        ~Restore() { f.capture = kept; }
+    } restore{f, kept};
     if (st.chunks.size() > StaticLayers::kMaxChunks) {
         // A long walk: forget the pieces farthest from this one.
         int here = static_cast<int>(std::floor(x0 / StaticLayers::kChunkWidth));
@@ -1059,6 +1113,65 @@ SDL_Texture* Renderer::TurnTarget(int w, int h) {
     return turnTarget_;
 }
 
+SDL_Texture* Renderer::Strip(int w, uint32_t format, uint32_t rgb) {
+    if (strip_ && (stripW_ < w || stripFormat_ != format)) {
+        SDL_DestroyTexture(strip_);
+        strip_ = nullptr;
+    }
+    if (!strip_) {
+        // No alpha of its own: the software renderer then blends it by the copy's alpha alone,
+        // its quickest blend.
+        strip_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STATIC, w, kStripRows);
+        if (!strip_) return nullptr;
+        stripW_ = w;
+        stripFormat_ = format;
+        stripRgb_ = ~rgb;  // filled below
+        SDL_SetTextureBlendMode(strip_, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(strip_, SDL_ScaleModeNearest);
+    }
+    if (stripRgb_ != rgb) {
+        SDL_PixelFormat* pf = SDL_AllocFormat(format);
+        if (!pf) return nullptr;
+        const Uint32 px = SDL_MapRGB(pf, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
+        SDL_FreeFormat(pf);
+        std::vector<Uint32> pixels(static_cast<size_t>(stripW_) * kStripRows, px);
+        if (SDL_UpdateTexture(strip_, nullptr, pixels.data(), stripW_ * 4) != 0) return nullptr;
+        stripRgb_ = rgb;
+    }
+    return strip_;
+}
+
+bool Renderer::Frame::StripFill(SDL_Rect rc, SDL_Color s) {
+    if (SDL_RenderIsClipEnabled(r)) {
+        SDL_Rect clip{}, in{};
+        SDL_RenderGetClipRect(r, &clip);
+        if (!SDL_IntersectRect(&rc, &clip, &in)) return true;  // nothing of it shows
+        rc = in;
+    }
+    if (rc.w <= 0 || rc.h <= 0) return true;
+    // The target's own format, so the copy needs no conversion (a window's, or a plain 32-bit one).
+    Uint32 format = SDL_PIXELFORMAT_RGB888;
+    if (SDL_Texture* target = SDL_GetRenderTarget(r))
+        SDL_QueryTexture(target, &format, nullptr, nullptr, nullptr);
+    else if (SDL_Window* w = SDL_RenderGetWindow(r))
+        format = SDL_GetWindowPixelFormat(w);
+    if (SDL_BYTESPERPIXEL(format) != 4 || SDL_ISPIXELFORMAT_INDEXED(format)) format = SDL_PIXELFORMAT_RGB888;
+    if (SDL_ISPIXELFORMAT_ALPHA(format)) format = SDL_PIXELFORMAT_RGB888;
+    const uint32_t rgb = (static_cast<uint32_t>(s.r) << 16) | (static_cast<uint32_t>(s.g) << 8) | s.b;
+    SDL_Texture* strip = R.Strip(std::max(rc.w, view.w), format, rgb);
+    if (!strip) return false;
+    // Left as a blended fill leaves it: shapes drawn next blend by it.
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(strip, 255, 255, 255);
+    SDL_SetTextureAlphaMod(strip, s.a);
+    for (int y = rc.y; y < rc.y + rc.h; y += kStripRows) {
+        const SDL_Rect to{rc.x, y, rc.w, std::min(kStripRows, rc.y + rc.h - y)};
+        const SDL_Rect from{0, 0, to.w, to.h};
+        SDL_RenderCopy(r, strip, &from, &to);
+    }
+    return true;
+}
+
 bool Renderer::ComposeTarget(int w, int h) {
     Composite& c = *comp_;
     if (c.tex && c.w == w && c.h == h) return true;
@@ -1080,6 +1193,15 @@ bool Renderer::ComposeTarget(int w, int h) {
 }
 
 bool Renderer::Draw(Engine& e) { return Render(e, true); }
+bool Renderer::CaptureWorld(Engine& e, Steps& steps) {
+    steps.clear();
+    const bool wasWorldOnly = worldOnly;
+    worldOnly = true;
+    const bool kept = Render(e, true, &steps);
+    worldOnly = wasWorldOnly;
+    if (!kept) steps.clear();
+    return kept;
+}
 bool Renderer::DrawIfChanged(Engine& e) { return Render(e, false); }
 
 void Renderer::Frame::RunAll(size_t staticCount, StaticLayers& st) {
@@ -1120,6 +1242,7 @@ void Renderer::Frame::RunUi() {
 void Renderer::Frame::DimFill(Color c, float a) {
     if (a <= 0) return;
     SDL_Color s = ToSdl({c.r, c.g, c.b, a});
+    if (s.a < 255 && StripFill({0, 0, view.w, view.h}, s)) return;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
     SDL_RenderFillRect(r, nullptr);
@@ -1244,7 +1367,7 @@ void Renderer::Frame::RunWorld(size_t staticCount, StaticLayers& st) {
         if (record)
             MixAll('V', worldRect->x, worldRect->y, worldRect->w, worldRect->h);
         else
-            SDL_RenderSetViewport(r, &*worldRect);
+            Do([r = r, in = *worldRect] { SDL_RenderSetViewport(r, &in); });
     }
 
     // A turned camera. A half turn shows the world upside down and mirrored: each picture is
@@ -1279,9 +1402,11 @@ void Renderer::Frame::RunWorld(size_t staticCount, StaticLayers& st) {
     if (record) {
         MixAll('C', bg.r, bg.g, bg.b, view.w, view.h);
     } else {
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
-        SDL_RenderClear(r);
+        Do([r = r, bg] {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
+            SDL_RenderClear(r);
+        });
     }
     if (staticCount > 0) StaticPass(st, world, staticCount);
     for (size_t i = staticCount; i < world.size(); ++i) {
@@ -1311,15 +1436,18 @@ void Renderer::Frame::RunWorld(size_t staticCount, StaticLayers& st) {
     if (worldRect) {
         view = fullView;
         if (!record) {
-            SDL_RenderSetViewport(r, nullptr);
-            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(r, kMargin.r, kMargin.g, kMargin.b, 255);
-            const SDL_Rect& in = *worldRect;
-            const SDL_Rect around[4] = {{0, 0, view.w, in.y},
-                                        {0, in.y + in.h, view.w, view.h - in.y - in.h},
-                                        {0, in.y, in.x, in.h},
-                                        {in.x + in.w, in.y, view.w - in.x - in.w, in.h}};
-            SDL_RenderFillRects(r, around, 4);
+            const SDL_Rect in = *worldRect;
+            const int w = view.w, h = view.h;
+            Do([r = r, in, w, h] {
+                SDL_RenderSetViewport(r, nullptr);
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(r, kMargin.r, kMargin.g, kMargin.b, 255);
+                const SDL_Rect around[4] = {{0, 0, w, in.y},
+                                            {0, in.y + in.h, w, h - in.y - in.h},
+                                            {0, in.y, in.x, in.h},
+                                            {in.x + in.w, in.y, w - in.x - in.w, in.h}};
+                SDL_RenderFillRects(r, around, 4);
+            });
         }
     }
 
@@ -1328,7 +1456,9 @@ void Renderer::Frame::RunWorld(size_t staticCount, StaticLayers& st) {
     if (record) MixAll('W', R.worldOnly);
 }
 
-bool Renderer::Render(Engine& e, bool force) {
+bool Renderer::Render(Engine& e, bool force, Steps* capture) {
+    // A picture kept as steps is drawn while every texture it names is still there.
+    if (!capture && cover) cover->Develop();
     if (prewarmedEngine_ != &e || prewarmedScene_ != e.SceneName()) {
         prewarmedEngine_ = &e;
         prewarmedScene_ = e.SceneName();
@@ -1370,6 +1500,17 @@ bool Renderer::Render(Engine& e, bool force) {
     std::stable_sort(f.canvases.begin(), f.canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     size_t staticCount = PrepareStatic(f);
+
+    if (capture) {
+        // A turned camera other than the half turn draws through a picture of its own, which the
+        // next frame draws over: that world is drawn, not kept.
+        float turn = f.cam ? std::fmod(f.cam->transform().rotation(), 360.f) : 0.f;
+        if (turn < 0) turn += 360.f;
+        if (!HalfTurn(turn) && turn > 0.01f && turn < 359.99f) return false;
+        f.capture = capture;
+        f.RunAll(staticCount, *static_);
+        return true;
+    }
 
     // What this frame would draw, summed up without drawing.
     f.record = true;

@@ -62,6 +62,9 @@ public:
             (void)w;
             (void)h;
         }
+        // Called first in every Draw, before anything this renderer owns may go: a picture taken
+        // as steps (CaptureWorld) is drawn now.
+        virtual void Develop() {}
     };
     WorldCover* cover = nullptr;
     // Off: every frame over a cover draws the cover and all of the UI again (to compare with).
@@ -72,6 +75,14 @@ public:
     long uiDraws() const { return uiDraws_; }
     // With worldOnly, Draw draws the world (never a cover) and stops there.
     bool worldOnly = false;
+    // The world as it is now, as a list of drawing steps to run later into any target of the
+    // current target's size: taking it costs a fraction of drawing it, and running it draws
+    // exactly what Draw with worldOnly would have drawn at this moment, whatever the world does
+    // in between. The steps refer to textures this renderer owns: run them before its next Draw
+    // (which may let some of those go), or drop them. False (and nothing in `steps`) where the
+    // world cannot be kept so (a camera turned by other than a half turn): draw it instead.
+    using Steps = std::vector<std::function<void()>>;
+    bool CaptureWorld(Engine& e, Steps& steps);
     // How many times the world was drawn, into any target (tests count redraws with it).
     long worldDraws() const { return worldDraws_; }
 
@@ -100,7 +111,7 @@ private:
     struct Composite;
     void Prewarm(Engine& e);
     SDL_Texture* MakeTexture(const SpriteFrame& f);
-    bool Render(Engine& e, bool force);
+    bool Render(Engine& e, bool force, Steps* capture = nullptr);
     size_t PrepareStatic(Frame& f);
     // The composed picture's texture at w x h, made when missing or of another size.
     bool ComposeTarget(int w, int h);
@@ -121,6 +132,12 @@ private:
     SDL_Texture* TurnTarget(int w, int h);
     SDL_Texture* turnTarget_ = nullptr;
     int turnW_ = 0, turnH_ = 0;
+    // A few rows of one colour, copied with an alpha over a large area in place of a blended
+    // fill: the software renderer blends a copy several times faster than a fill.
+    SDL_Texture* Strip(int w, uint32_t format, uint32_t rgb);
+    SDL_Texture* strip_ = nullptr;
+    int stripW_ = 0;
+    uint32_t stripFormat_ = 0, stripRgb_ = 0;
 };
 
 }  // namespace engine
