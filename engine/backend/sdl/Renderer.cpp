@@ -622,7 +622,7 @@ struct Renderer::Frame {
         return {rc.x, static_cast<float>(view.h) - rc.y - rc.h, rc.w, rc.h};
     }
 
-    void NineSlice(SDL_Texture* tex, const SpriteSheet& sheet, SDL_FRect d, float k) {
+    void NineSlice(SDL_Texture* tex, const SpriteSheet& sheet, const SpriteFrame* frame, Color c, SDL_FRect d, float k) {
         const SpriteBorder& b = sheet.border;
         float kx = k, ky = k;
         if (static_cast<float>(b.left + b.right) * kx > d.w) kx = d.w / static_cast<float>(std::max(1, b.left + b.right));
@@ -638,7 +638,12 @@ struct Renderer::Frame {
                 SDL_Rect s{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
                 SDL_FRect o{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
                 if (s.w <= 0 || s.h <= 0 || o.w <= 0 || o.h <= 0) continue;
+                // A part without a see-through pixel (a panel's middle and edges) is copied
+                // without blending: the same pixels, at a fraction of the cost in software.
+                const bool opaque = !record && frame && Byte(c.a) == 255 && R.OpaquePart(tex, *frame, s.x, s.y, s.w, s.h);
+                if (opaque) Do([tex] { SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE); });
                 CopyF(tex, &s, o);
+                if (opaque) Do([tex] { SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND); });
             }
     }
 
@@ -664,7 +669,8 @@ struct Renderer::Frame {
         }
         if (c.a <= 0) return;
         const SpriteSheet* sheet = nullptr;
-        SDL_Texture* tex = sprite.name.empty() ? nullptr : R.Texture(sprite, &sheet);
+        const SpriteFrame* frame = nullptr;
+        SDL_Texture* tex = sprite.name.empty() ? nullptr : R.Texture(sprite, &sheet, &frame);
         if (!tex || !sheet) {
             FillRect(d, sprite.name.empty() ? c : Mul(ColourFor(sprite.name), c));
             return;
@@ -672,7 +678,7 @@ struct Renderer::Frame {
         SetMod(tex, c);
         const SpriteBorder& b = sheet->border;
         if (b.left || b.top || b.right || b.bottom) {
-            NineSlice(tex, *sheet, d, std::max(1.f, kNineSlicePixel * uiScale));
+            NineSlice(tex, *sheet, frame, c, d, std::max(1.f, kNineSlicePixel * uiScale));
             return;
         }
         if (img.preserveAspect && sheet->width > 0 && sheet->height > 0) {
@@ -1111,6 +1117,20 @@ SDL_Texture* Renderer::TurnTarget(int w, int h) {
     turnW_ = w;
     turnH_ = h;
     return turnTarget_;
+}
+
+bool Renderer::OpaquePart(SDL_Texture* t, const SpriteFrame& f, int x, int y, int w, int h) {
+    if (SDL_GetTextureUserData(t) == &kOpaqueMark) return true;
+    auto& parts = opaqueParts_[t];
+    const std::array<int, 4> key{x, y, w, h};
+    for (const auto& [k, opaque] : parts)
+        if (k == key) return opaque;
+    bool opaque = x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= f.width && y + h <= f.height &&
+                  f.rgba.size() >= static_cast<size_t>(f.width) * static_cast<size_t>(f.height);
+    for (int row = y; opaque && row < y + h; ++row)
+        for (int col = x; opaque && col < x + w; ++col) opaque = (f.At(col, row) & 0xFFu) == 0xFFu;
+    parts.emplace_back(key, opaque);
+    return opaque;
 }
 
 SDL_Texture* Renderer::Strip(int w, uint32_t format, uint32_t rgb) {

@@ -4,6 +4,7 @@
 // current target, a window or a plain surface, so tests and screenshots need no window loop.
 // A main camera turned about z shows the world turned the other way (a half turn: upside down).
 #pragma once
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -135,6 +136,9 @@ private:
     // A few rows of one colour, copied with an alpha over a large area in place of a blended
     // fill: the software renderer blends a copy several times faster than a fill.
     SDL_Texture* Strip(int w, uint32_t format, uint32_t rgb);
+    // Which parts of a picture have no see-through pixel, by texture and part (x, y, w, h).
+    bool OpaquePart(SDL_Texture* t, const SpriteFrame& f, int x, int y, int w, int h);
+    std::unordered_map<SDL_Texture*, std::vector<std::pair<std::array<int, 4>, bool>>> opaqueParts_;
     SDL_Texture* strip_ = nullptr;
     int stripW_ = 0;
     uint32_t stripFormat_ = 0, stripRgb_ = 0;
