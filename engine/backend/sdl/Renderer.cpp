@@ -265,13 +265,21 @@ struct Renderer::Frame {
         }
         Do([t, c, upright] { ApplyMod(t, c, upright); });
     }
-    void CopyF(SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& d) {
+    void CopyF(SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& d, const SpriteFrame* pixels = nullptr) {
         if (record) {
             MixAll('c', t);
             if (src) MixAll(src->x, src->y, src->w, src->h);
             MixRect(d);
             Note(d);
             return;
+        }
+        // The software renderer places a copy at the whole pixels below its corner.
+        if (pixels && !capture && !mirror && R.software_ && R.bakeStretched) {
+            const SDL_Rect to{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w), static_cast<int>(d.h)};
+            if (SDL_Texture* b = R.Baked(t, *pixels, src, to.w, to.h)) {
+                SDL_RenderCopy(r, b, nullptr, &to);
+                return;
+            }
         }
         const bool hasSrc = src != nullptr;
         const SDL_Rect s = hasSrc ? *src : SDL_Rect{};
@@ -642,7 +650,7 @@ struct Renderer::Frame {
                 // without blending: the same pixels, at a fraction of the cost in software.
                 const bool opaque = !record && frame && Byte(c.a) == 255 && R.OpaquePart(tex, *frame, s.x, s.y, s.w, s.h);
                 if (opaque) Do([tex] { SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE); });
-                CopyF(tex, &s, o);
+                CopyF(tex, &s, o, frame);
                 if (opaque) Do([tex] { SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND); });
             }
     }
@@ -686,7 +694,7 @@ struct Renderer::Frame {
             float w = std::min(d.w, d.h * aspect), h = w / aspect;
             d = {d.x + (d.w - w) / 2, d.y + (d.h - h) / 2, w, h};
         }
-        CopyF(tex, nullptr, d);
+        CopyF(tex, nullptr, d, frame);
     }
 
     void DrawPlainButton(SDL_FRect d, bool pressed, bool interactable) {
@@ -735,16 +743,17 @@ struct Renderer::Frame {
         float baseHalf = R0 * 1.15f, knobHalf = R0 * 0.5f;
         // The stick and each button are pieces of their own, so each has a small box.
         DrawPiece([&] {
-            if (SDL_Texture* base = R.Texture(SpriteRef{kStickBase})) {
+            const SpriteFrame* pixels = nullptr;
+            if (SDL_Texture* base = R.Texture(SpriteRef{kStickBase}, nullptr, &pixels)) {
                 SetMod(base, {1, 1, 1, o});
-                CopyF(base, nullptr, {c.x - baseHalf, c.y - baseHalf, 2 * baseHalf, 2 * baseHalf});
+                CopyF(base, nullptr, {c.x - baseHalf, c.y - baseHalf, 2 * baseHalf, 2 * baseHalf}, pixels);
             } else {
                 FillCircle(c.x, c.y, baseHalf, {1, 1, 1, 0.18f * o});
                 Ring(c.x, c.y, baseHalf - 3 * s, baseHalf, {1, 1, 1, 0.45f * o});
             }
-            if (SDL_Texture* kt = R.Texture(SpriteRef{kStickKnob})) {
+            if (SDL_Texture* kt = R.Texture(SpriteRef{kStickKnob}, nullptr, &pixels)) {
                 SetMod(kt, {1, 1, 1, (kit.stickHeld() ? 1.f : 0.85f) * o});
-                CopyF(kt, nullptr, {knob.x - knobHalf, knob.y - knobHalf, 2 * knobHalf, 2 * knobHalf});
+                CopyF(kt, nullptr, {knob.x - knobHalf, knob.y - knobHalf, 2 * knobHalf, 2 * knobHalf}, pixels);
             } else {
                 FillCircle(knob.x, knob.y, knobHalf, {1, 1, 1, (kit.stickHeld() ? 0.65f : 0.45f) * o});
             }
@@ -755,13 +764,14 @@ struct Renderer::Frame {
                 float rad = kit.buttonRadius * s;
                 bool held = kit.ButtonHeld(i);
                 SDL_Texture* tex = nullptr;
+                const SpriteFrame* pixels = nullptr;
                 if (kit.buttonNames[i] == kit.jumpButtonName) {
-                    tex = R.Texture(SpriteRef{held ? kJumpDown : kJumpUp});
-                    if (!tex && held) tex = R.Texture(SpriteRef{kJumpUp});
+                    tex = R.Texture(SpriteRef{held ? kJumpDown : kJumpUp}, nullptr, &pixels);
+                    if (!tex && held) tex = R.Texture(SpriteRef{kJumpUp}, nullptr, &pixels);
                 }
                 if (tex) {
                     SetMod(tex, {1, 1, 1, o});
-                    CopyF(tex, nullptr, {b.x - rad, b.y - rad, 2 * rad, 2 * rad});
+                    CopyF(tex, nullptr, {b.x - rad, b.y - rad, 2 * rad, 2 * rad}, pixels);
                     return;
                 }
                 FillCircle(b.x, b.y, held ? rad * 0.94f : rad, {1, 1, 1, (held ? 0.45f : 0.22f) * o});
@@ -779,7 +789,10 @@ Renderer::Renderer(SDL_Renderer* r)
     : r_(r),
       text_(std::make_unique<TextRenderer>(r)),
       static_(std::make_unique<StaticLayers>()),
-      comp_(std::make_unique<Composite>()) {}
+      comp_(std::make_unique<Composite>()) {
+    SDL_RendererInfo info{};
+    software_ = r && SDL_GetRendererInfo(r, &info) == 0 && info.name && std::string_view(info.name) == "software";
+}
 
 Renderer::~Renderer() {
     comp_.reset();
@@ -787,6 +800,8 @@ Renderer::~Renderer() {
     text_.reset();
     if (turnTarget_) SDL_DestroyTexture(turnTarget_);
     if (strip_) SDL_DestroyTexture(strip_);
+    for (Bake& b : baked_)
+        if (b.tex) SDL_DestroyTexture(b.tex);
     for (auto& [k, t] : textures_)
         if (t) SDL_DestroyTexture(t);
 }
@@ -1117,6 +1132,76 @@ SDL_Texture* Renderer::TurnTarget(int w, int h) {
     turnW_ = w;
     turnH_ = h;
     return turnTarget_;
+}
+
+namespace {
+// How long a copy made at a size is kept without being drawn, and how many pixels the copies
+// hold at most.
+constexpr long kBakeKeep = 600;
+constexpr long kBakePixels = 4L << 20;
+}  // namespace
+
+SDL_Texture* Renderer::Baked(SDL_Texture* t, const SpriteFrame& f, const SDL_Rect* src, int w, int h) {
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    if (SDL_GetTextureBlendMode(t, &blend) != 0 || blend != SDL_BLENDMODE_BLEND) return nullptr;
+    const SDL_Rect part = src ? *src : SDL_Rect{0, 0, f.width, f.height};
+    if (w <= 0 || h <= 0 || part.w <= 0 || part.h <= 0 || part.x < 0 || part.y < 0 || part.x + part.w > f.width ||
+        part.y + part.h > f.height || f.rgba.size() < static_cast<size_t>(f.width) * static_cast<size_t>(f.height))
+        return nullptr;
+    if (w == part.w && h == part.h) return nullptr;  // not stretched
+    Uint8 mr = 255, mg = 255, mb = 255, ma = 255;
+    SDL_GetTextureColorMod(t, &mr, &mg, &mb);
+    SDL_GetTextureAlphaMod(t, &ma);
+    const uint32_t mods = (uint32_t{mr} << 24) | (uint32_t{mg} << 16) | (uint32_t{mb} << 8) | ma;
+    const std::array<int, 6> key{part.x, part.y, part.w, part.h, w, h};
+    long pixels = 0;
+    for (Bake& b : baked_) {
+        if (b.from == t && b.part == key && b.mods == mods) {
+            b.lastUsed = renders_;
+            return b.tex;
+        }
+        pixels += static_cast<long>(b.part[4]) * b.part[5];
+    }
+    if (pixels + static_cast<long>(w) * h > kBakePixels) return nullptr;
+    // Stretched as SDL's software copy stretches (from the middle of each pixel), tinted and
+    // faded as its blend would.
+    std::vector<Uint32> tinted(static_cast<size_t>(part.w) * static_cast<size_t>(part.h));
+    for (int y = 0; y < part.h; ++y)
+        for (int x = 0; x < part.w; ++x) {
+            const uint32_t p = f.At(part.x + x, part.y + y);
+            const uint32_t r = ((p >> 24) & 0xFF) * mr / 255, g = ((p >> 16) & 0xFF) * mg / 255,
+                           b = ((p >> 8) & 0xFF) * mb / 255, a = (p & 0xFF) * ma / 255;
+            tinted[static_cast<size_t>(y) * static_cast<size_t>(part.w) + static_cast<size_t>(x)] =
+                (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    std::vector<Uint32> out(static_cast<size_t>(w) * static_cast<size_t>(h));
+    const uint64_t incx = (static_cast<uint64_t>(part.w) << 16) / static_cast<uint64_t>(w);
+    const uint64_t incy = (static_cast<uint64_t>(part.h) << 16) / static_cast<uint64_t>(h);
+    uint64_t posy = incy / 2;
+    for (int y = 0; y < h; ++y, posy += incy) {
+        const Uint32* row = tinted.data() + static_cast<size_t>(posy >> 16) * static_cast<size_t>(part.w);
+        Uint32* to = out.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        uint64_t posx = incx / 2;
+        for (int x = 0; x < w; ++x, posx += incx) to[x] = row[posx >> 16];
+    }
+    SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!tex) return nullptr;
+    if (SDL_UpdateTexture(tex, nullptr, out.data(), w * 4) != 0) {
+        SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    baked_.push_back({t, key, mods, tex, renders_});
+    return tex;
+}
+
+void Renderer::DropUnusedBakes() {
+    ++renders_;
+    std::erase_if(baked_, [&](const Bake& b) {
+        if (renders_ - b.lastUsed <= kBakeKeep) return false;
+        SDL_DestroyTexture(b.tex);
+        return true;
+    });
 }
 
 bool Renderer::OpaquePart(SDL_Texture* t, const SpriteFrame& f, int x, int y, int w, int h) {
@@ -1555,6 +1640,7 @@ bool Renderer::Render(Engine& e, bool force, Steps* capture) {
     f.RunAll(staticCount, *static_);
     keepPieces();
     text_->EndFrame();
+    DropUnusedBakes();
     return true;
 }
 

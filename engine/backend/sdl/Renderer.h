@@ -16,6 +16,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace engine {
 
@@ -86,6 +87,12 @@ public:
     bool CaptureWorld(Engine& e, Steps& steps);
     // How many times the world was drawn, into any target (tests count redraws with it).
     long worldDraws() const { return worldDraws_; }
+    // With the software renderer, a UI picture drawn stretched and see-through (a panel's
+    // corners, the touch controls at the player's opacity) is drawn from a copy made at its size
+    // with its tint and opacity in it: SDL blends an unstretched, untinted copy many times
+    // faster. Off: always stretched by SDL (to compare with). Copies made so far, for tests.
+    bool bakeStretched = true;
+    size_t bakedCount() const { return baked_.size(); }
 
     // Nine-slice images: screen pixels per sprite pixel at the reference screen height.
     static constexpr float kNineSlicePixel = 2;
@@ -136,6 +143,20 @@ private:
     // A few rows of one colour, copied with an alpha over a large area in place of a blended
     // fill: the software renderer blends a copy several times faster than a fill.
     SDL_Texture* Strip(int w, uint32_t format, uint32_t rgb);
+    // The copy of part `src` (all when null) of the picture `t` at w x h with t's tint and
+    // opacity in it, made on first use; nullptr where it is not worth it or cannot be made.
+    SDL_Texture* Baked(SDL_Texture* t, const SpriteFrame& f, const SDL_Rect* src, int w, int h);
+    void DropUnusedBakes();
+    struct Bake {
+        SDL_Texture* from = nullptr;
+        std::array<int, 6> part{};  // src x, y, w, h, then w, h
+        uint32_t mods = 0;
+        SDL_Texture* tex = nullptr;
+        long lastUsed = 0;
+    };
+    std::vector<Bake> baked_;
+    bool software_ = false;
+    long renders_ = 0;
     // Which parts of a picture have no see-through pixel, by texture and part (x, y, w, h).
     bool OpaquePart(SDL_Texture* t, const SpriteFrame& f, int x, int y, int w, int h);
     std::unordered_map<SDL_Texture*, std::vector<std::pair<std::array<int, 4>, bool>>> opaqueParts_;
