@@ -1297,6 +1297,13 @@ bool Renderer::ComposeTarget(int w, int h) {
     return c.tex != nullptr;
 }
 
+void Renderer::PrepareCover() {
+    int w = 0, h = 0;
+    if (!cover || SDL_GetRendererOutputSize(r_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    cover->Prepare(w, h);
+    if (composeUnderCover) ComposeTarget(w, h);
+}
+
 bool Renderer::Draw(Engine& e) { return Render(e, true); }
 bool Renderer::CaptureWorld(Engine& e, Steps& steps) {
     steps.clear();

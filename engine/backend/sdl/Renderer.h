@@ -69,6 +69,10 @@ public:
         virtual void Develop() {}
     };
     WorldCover* cover = nullptr;
+    // Makes what the cover needs at the target's size now, as an ordinary frame would: for a host
+    // to call at start-up, so the first frame does not make two screen-sized textures (several
+    // milliseconds each).
+    void PrepareCover();
     // Off: every frame over a cover draws the cover and all of the UI again (to compare with).
     bool composeUnderCover = true;
     // How many times the cover was drawn, into any target, and how many UI elements (and touch
