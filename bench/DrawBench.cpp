@@ -5,8 +5,9 @@
 // X11 window has. The replays die once: the death frame takes the still the failure panel shows,
 // and the frames under the panel draw that still in place of the world. Besides the play frames'
 // drawing, it prints the frames under the panel (median), what the death frame costs in all
-// (its game frame, where the still is taken, and its drawing) over a median play frame's, and
-// the game frame's part of that (the still) over a median play frame's game frame.
+// (its game frame, where the still is taken as drawing steps, and its drawing, which draws them
+// into the still and composes the panel over it) over a median play frame's, and the game
+// frame's part of that (the still) over a median play frame's game frame.
 //   trapline_draw_bench [--frames N] [--only SCENE]
 #include <SDL.h>
 

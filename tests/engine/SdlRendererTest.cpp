@@ -417,6 +417,95 @@ TEST_F(SdlRendererTest, AHeldStillShowsTheWorldAsItWasDimmed) {
     EXPECT_FALSE(E().stillHeld());
 }
 
+// A stretched see-through UI picture (tinted and faded, whole or a nine-slice's part) is drawn
+// from a copy made at its size: it looks as SDL's own stretched blend draws it, at any size and
+// tint, and a new size or tint makes a new copy.
+TEST_F(SdlRendererTest, StretchedSeeThroughPicturesDrawnFromTheirCopiesLookTheSame) {
+    Target(200, 100);
+    Load(std::string("[") + kCamera + R"(,
+      {"name": "Block", "components": [{"type": "SpriteRenderer", "sprite": "sprites/red", "size": [30, 30]}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Arrow", "components": [{"type": "UIRect", "anchor": [0.5, 0.5], "offset": [-40, 0], "size": [101, 77]},
+                                         {"type": "Image", "sprite": "sprites/arrow", "color": "#ff8040c0"}]},
+        {"name": "Frame", "components": [{"type": "UIRect", "anchor": [0.5, 0.5], "offset": [50, 10], "size": [123, 91]},
+                                         {"type": "Image", "sprite": "sprites/frame", "color": "#ffffff99"}]}]}
+    ])");
+    auto pixels = [&] {
+        std::vector<Rgb> all;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) all.push_back(At(x, y));
+        return all;
+    };
+    engine::UIRect* arrow = Obj("Canvas/Arrow")->GetComponent<engine::UIRect>();
+    engine::Image* frame = Obj("Canvas/Frame")->GetComponent<engine::Image>();
+    engine::Image* arrowImage = Obj("Canvas/Arrow")->GetComponent<engine::Image>();
+    struct Case {
+        float w, h;
+        engine::Color tint;
+    } cases[] = {{101, 77, {1, 0.5f, 0.25f, 0.75f}}, {37, 129, {1, 1, 1, 0.3f}}, {260.5f, 33.7f, {0.3f, 1, 0.6f, 0.9f}}};
+    for (const Case& c : cases) {
+        arrow->size = {c.w, c.h};
+        frame->color = c.tint;
+        arrowImage->color = c.tint;
+        renderer_->bakeStretched = false;
+        Draw();
+        const std::vector<Rgb> bySdl = pixels();
+        renderer_->bakeStretched = true;
+        const size_t before = renderer_->bakedCount();
+        Draw();
+        const std::vector<Rgb> byCopy = pixels();
+        EXPECT_GT(renderer_->bakedCount(), before) << "no copy made at " << c.w << " x " << c.h;
+        int worst = 0;
+        for (size_t i = 0; i < bySdl.size(); ++i)
+            worst = std::max({worst, std::abs(bySdl[i].r - byCopy[i].r), std::abs(bySdl[i].g - byCopy[i].g),
+                              std::abs(bySdl[i].b - byCopy[i].b)});
+        EXPECT_LE(worst, 2) << c.w << " x " << c.h;
+    }
+}
+
+// The still is the world as it was when the engine asked for it, though the picture is made only
+// as the next frame is drawn: what the game does in between (in the same game frame: the map
+// hidden, the player moved or recoloured, the camera let go) shows nowhere in it. With no dim,
+// the frame under the still is exactly the frame drawn at that moment, upright or half turned.
+TEST_F(SdlRendererTest, TheStillIsTheWorldAtTheMomentItWasAskedFor) {
+    Target(200, 100);
+    for (float turn : {0.f, 180.f}) {
+        Load(std::string("[") + kCamera + R"(,
+          {"name": "Ground", "position": [-2, -1, 0],
+           "components": [{"type": "Tilemap", "rows": ["RB", "BR"], "tiles": {"R": "sprites/red", "B": "sprites/blue"}}]},
+          {"name": "Gem", "position": [3, 1, 0],
+           "components": [{"type": "SpriteRenderer", "sprite": "sprites/arrow", "sortingOrder": 5}]},
+          {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Badge", "components": [{"type": "UIRect", "anchor": [0, 1], "offset": [20, -20], "size": [30, 30]},
+                                             {"type": "Image", "sprite": "sprites/blue"}]}]}
+        ])");
+        Obj("Main Camera")->transform().SetRotation(turn);
+        engine::StillFrame still(sdl_);
+        still.Attach(*renderer_, E());
+        auto pixels = [&] {
+            std::vector<Rgb> all;
+            for (int y = 0; y < 100; ++y)
+                for (int x = 0; x < 200; ++x) all.push_back(At(x, y));
+            return all;
+        };
+        Draw();
+        const std::vector<Rgb> atTheMoment = pixels();
+        E().HoldStill(0);
+        ASSERT_TRUE(still.taken());
+        Obj("Ground")->SetActive(false);  // the static layers are let go at the next frame
+        Obj("Gem")->transform().SetPosition({-4, -2, 0});
+        Obj("Gem")->GetComponent<engine::SpriteRenderer>()->color = {0, 1, 0, 1};
+        Obj("Main Camera")->transform().SetPosition({2, 1, -10});
+        Draw();
+        const std::vector<Rgb> under = pixels();
+        int differ = 0;
+        for (size_t i = 0; i < under.size(); ++i) differ += under[i] == atTheMoment[i] ? 0 : 1;
+        EXPECT_EQ(differ, 0) << "pixels unlike the frame at the moment the still was asked for, turn " << turn;
+        EXPECT_NE(turn == 0 ? At(85, 55) : At(115, 45), kBlack) << "the tiles are in the still, turn " << turn;
+        still.Detach();
+    }
+}
+
 // Frames under a held still (the failure panel's) put the picture up and draw the world no more,
 // however the world moves; once the still is let go the world is drawn again.
 TEST_F(SdlRendererTest, FramesUnderAHeldStillDoNotDrawTheWorldAgain) {

@@ -69,6 +69,11 @@ const Rigidbody2D* InterpolatedBody(const GameObject& o) {
     return rb;
 }
 
+// How many rows the strip copied over a large see-through fill has, and the area from which a
+// fill is laid so.
+constexpr int kStripRows = 16;
+constexpr int kStripArea = 64 * 64;
+
 // The bands and margins around the world.
 constexpr SDL_Color kMargin{26, 28, 44, 255};
 
@@ -165,6 +170,15 @@ struct Renderer::Frame {
     const SDL_FRect* within = nullptr;  // and of those only the ones reaching into this box
     size_t pieceAt = 0;
     Piece* open = nullptr;  // the piece being recorded
+    // Capturing: the draw pass keeps each drawing step here instead of drawing it.
+    Steps* capture = nullptr;
+    template <class F>
+    void Do(F&& step) {
+        if (capture)
+            capture->emplace_back(std::forward<F>(step));
+        else
+            step();
+    }
 
     void RunUi();
     bool Covered(uint64_t stamp, float dim);
@@ -177,6 +191,9 @@ struct Renderer::Frame {
         return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     }
     void DimFill(Color c, float a);
+    // A see-through fill of whole pixels (within the clip rectangle) laid as copies of a strip of
+    // its colour; false when that cannot be done here, having drawn nothing.
+    bool StripFill(SDL_Rect rc, SDL_Color s);
     template <class F>
     void DrawPiece(F&& body) {
         const size_t i = pieceAt++;
@@ -242,23 +259,26 @@ struct Renderer::Frame {
     void MixColour(Color c) { MixAll(c.r, c.g, c.b, c.a); }
 
     // In the world, with the software renderer: t's picture stretched to w x h and flipped (see
-    // Renderer::UsesSized), with t's colour, alpha and blending (set by SetMod just before);
-    // nullptr when it is copied as it is. An upright opaque picture is: stretching it on the way
-    // costs the renderer no more than copying a stretched one.
+    // Renderer::UsesSized); nullptr when it is copied as it is. An upright opaque picture is:
+    // stretching it on the way costs the renderer no more than copying a stretched one. The copy
+    // takes t's colour, alpha and blending when it is drawn (CarryMods): a step kept for later
+    // draws with the ones its SetMod step gave t.
     SDL_Texture* SizedCopy(SDL_Texture* t, SDL_RendererFlip flip, int w, int h) {
         if (!inWorld || !R.UsesSized()) return nullptr;
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
         SDL_GetTextureBlendMode(t, &blend);
         if (flip == SDL_FLIP_NONE && blend == SDL_BLENDMODE_NONE) return nullptr;
-        SDL_Texture* s = R.Sized(t, flip, w, h);
-        if (!s) return nullptr;
+        return R.Sized(t, flip, w, h);
+    }
+    static void CarryMods(SDL_Texture* from, SDL_Texture* to) {
         Uint8 cr = 255, cg = 255, cb = 255, a = 255;
-        SDL_GetTextureColorMod(t, &cr, &cg, &cb);
-        SDL_GetTextureAlphaMod(t, &a);
-        SDL_SetTextureColorMod(s, cr, cg, cb);
-        SDL_SetTextureAlphaMod(s, a);
-        SDL_SetTextureBlendMode(s, blend);
-        return s;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        SDL_GetTextureColorMod(from, &cr, &cg, &cb);
+        SDL_GetTextureAlphaMod(from, &a);
+        SDL_GetTextureBlendMode(from, &blend);
+        SDL_SetTextureColorMod(to, cr, cg, cb);
+        SDL_SetTextureAlphaMod(to, a);
+        SDL_SetTextureBlendMode(to, blend);
     }
     // A whole number of pixels, as a rectangle of the world's pictures has.
     static bool Whole(float v) { return v == std::floor(v) && std::fabs(v) < 1e6f; }
@@ -269,9 +289,9 @@ struct Renderer::Frame {
             MixColour(c);
             return;
         }
-        ApplyMod(t, c, upright);
+        Do([t, c, upright] { ApplyMod(t, c, upright); });
     }
-    void CopyF(SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& d) {
+    void CopyF(SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& d, const SpriteFrame* pixels = nullptr) {
         if (record) {
             MixAll('c', t);
             if (src) MixAll(src->x, src->y, src->w, src->h);
@@ -282,15 +302,28 @@ struct Renderer::Frame {
         const SDL_FRect at = mirror ? Turned(d) : d;
         const SDL_RendererFlip f = mirror ? Turned(SDL_FLIP_NONE) : SDL_FLIP_NONE;
         if (!src && Whole(at.x) && Whole(at.y) && Whole(at.w) && Whole(at.h))
-            if (SDL_Texture* s = SizedCopy(t, f, static_cast<int>(at.w), static_cast<int>(at.h))) {
-                SDL_RenderCopyF(r, s, nullptr, &at);
+            if (SDL_Texture* sized = SizedCopy(t, f, static_cast<int>(at.w), static_cast<int>(at.h))) {
+                Do([r = r, t, sized, at] {
+                    CarryMods(t, sized);
+                    SDL_RenderCopyF(r, sized, nullptr, &at);
+                });
                 return;
             }
+        // The software renderer places a copy at the whole pixels below its corner.
+        if (pixels && !capture && !mirror && R.software_ && R.bakeStretched) {
+            const SDL_Rect to{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w), static_cast<int>(d.h)};
+            if (SDL_Texture* b = R.Baked(t, *pixels, src, to.w, to.h)) {
+                SDL_RenderCopy(r, b, nullptr, &to);
+                return;
+            }
+        }
+        const bool hasSrc = src != nullptr;
+        const SDL_Rect s = hasSrc ? *src : SDL_Rect{};
         if (mirror) {
-            SDL_RenderCopyExF(r, t, src, &at, 0, nullptr, f);
+            Do([r = r, t, hasSrc, s, at, f] { SDL_RenderCopyExF(r, t, hasSrc ? &s : nullptr, &at, 0, nullptr, f); });
             return;
         }
-        SDL_RenderCopyF(r, t, src, &d);
+        Do([r = r, t, hasSrc, s, d] { SDL_RenderCopyF(r, t, hasSrc ? &s : nullptr, &d); });
     }
     void CopyEx(SDL_Texture* t, const SDL_Rect& d, SDL_RendererFlip flip) {
         if (record) {
@@ -300,15 +333,18 @@ struct Renderer::Frame {
         }
         const SDL_Rect at = mirror ? Turned(d) : d;
         const SDL_RendererFlip f = mirror ? Turned(flip) : flip;
-        if (SDL_Texture* s = SizedCopy(t, f, at.w, at.h)) {
-            SDL_RenderCopy(r, s, nullptr, &at);
+        if (SDL_Texture* sized = SizedCopy(t, f, at.w, at.h)) {
+            Do([r = r, t, sized, at] {
+                CarryMods(t, sized);
+                SDL_RenderCopy(r, sized, nullptr, &at);
+            });
             return;
         }
         if (f == SDL_FLIP_NONE) {
-            SDL_RenderCopy(r, t, nullptr, &at);
+            Do([r = r, t, at] { SDL_RenderCopy(r, t, nullptr, &at); });
             return;
         }
-        SDL_RenderCopyEx(r, t, nullptr, &at, 0, nullptr, f);
+        Do([r = r, t, at, f] { SDL_RenderCopyEx(r, t, nullptr, &at, 0, nullptr, f); });
     }
     void CopyExF(SDL_Texture* t, const SDL_FRect& d, double angle, SDL_FPoint centre, SDL_RendererFlip flip) {
         if (record) {
@@ -324,10 +360,10 @@ struct Renderer::Frame {
         if (mirror) {
             const SDL_FRect m = Turned(d);
             const SDL_FPoint c{d.w - centre.x, d.h - centre.y};
-            SDL_RenderCopyExF(r, t, nullptr, &m, angle, &c, Turned(flip));
+            Do([r = r, t, m, angle, c, flip] { SDL_RenderCopyExF(r, t, nullptr, &m, angle, &c, Turned(flip)); });
             return;
         }
-        SDL_RenderCopyExF(r, t, nullptr, &d, angle, &centre, flip);
+        Do([r = r, t, d, angle, centre, flip] { SDL_RenderCopyExF(r, t, nullptr, &d, angle, &centre, flip); });
     }
     void Geometry(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx) {
         if (record) {
@@ -350,9 +386,25 @@ struct Renderer::Frame {
             std::vector<SDL_Vertex> m = v;
             for (SDL_Vertex& x : m)
                 x.position = {static_cast<float>(view.w) - x.position.x, static_cast<float>(view.h) - x.position.y};
+            if (capture) {
+                Do([r = r, m = std::move(m), idx] {
+                    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+                    SDL_RenderGeometry(r, nullptr, m.data(), static_cast<int>(m.size()), idx.data(), static_cast<int>(idx.size()));
+                });
+                return;
+            }
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
             SDL_RenderGeometry(r, nullptr, m.data(), static_cast<int>(m.size()), idx.data(), static_cast<int>(idx.size()));
             return;
         }
+        if (capture) {
+            Do([r = r, v, idx] {
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+                SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+            });
+            return;
+        }
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
     }
     void DrawText(std::string_view text, float size, Color c, TextRenderer::Align align, bool outline, float x, float y,
@@ -415,11 +467,19 @@ struct Renderer::Frame {
             Note(rc, true, c);
             return;
         }
-        SDL_Color s = ToSdl(c);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
+        const SDL_Color s = ToSdl(c);
         if (mirror) rc = Turned(rc);
-        SDL_RenderFillRectF(r, &rc);
+        // A large see-through fill on whole pixels (a panel's shade) goes as strips.
+        if (!capture && s.a > 0 && s.a < 255 && rc.w * rc.h >= static_cast<float>(kStripArea) &&
+            rc.x == std::floor(rc.x) && rc.y == std::floor(rc.y) && rc.w == std::floor(rc.w) &&
+            rc.h == std::floor(rc.h) &&
+            StripFill({static_cast<int>(rc.x), static_cast<int>(rc.y), static_cast<int>(rc.w), static_cast<int>(rc.h)}, s))
+            return;
+        Do([r = r, s, rc] {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
+            SDL_RenderFillRectF(r, &rc);
+        });
     }
     void OutlineRect(SDL_FRect rc, Color c) {
         if (record) {
@@ -429,11 +489,13 @@ struct Renderer::Frame {
             Note({rc.x - 1, rc.y - 1, rc.w + 2, rc.h + 2});
             return;
         }
-        SDL_Color s = ToSdl(c);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
+        const SDL_Color s = ToSdl(c);
         if (mirror) rc = Turned(rc);
-        SDL_RenderDrawRectF(r, &rc);
+        Do([r = r, s, rc] {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
+            SDL_RenderDrawRectF(r, &rc);
+        });
     }
     void FillPolygon(const std::vector<SDL_FPoint>& pts, Color c) {
         if (pts.size() < 3) return;
@@ -611,7 +673,7 @@ struct Renderer::Frame {
         return {rc.x, static_cast<float>(view.h) - rc.y - rc.h, rc.w, rc.h};
     }
 
-    void NineSlice(SDL_Texture* tex, const SpriteSheet& sheet, SDL_FRect d, float k) {
+    void NineSlice(SDL_Texture* tex, const SpriteSheet& sheet, const SpriteFrame* frame, Color c, SDL_FRect d, float k) {
         const SpriteBorder& b = sheet.border;
         float kx = k, ky = k;
         if (static_cast<float>(b.left + b.right) * kx > d.w) kx = d.w / static_cast<float>(std::max(1, b.left + b.right));
@@ -627,7 +689,12 @@ struct Renderer::Frame {
                 SDL_Rect s{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
                 SDL_FRect o{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
                 if (s.w <= 0 || s.h <= 0 || o.w <= 0 || o.h <= 0) continue;
-                CopyF(tex, &s, o);
+                // A part without a see-through pixel (a panel's middle and edges) is copied
+                // without blending: the same pixels, at a fraction of the cost in software.
+                const bool opaque = !record && frame && Byte(c.a) == 255 && R.OpaquePart(tex, *frame, s.x, s.y, s.w, s.h);
+                if (opaque) Do([tex] { SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE); });
+                CopyF(tex, &s, o, frame);
+                if (opaque) Do([tex] { SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND); });
             }
     }
 
@@ -653,7 +720,8 @@ struct Renderer::Frame {
         }
         if (c.a <= 0) return;
         const SpriteSheet* sheet = nullptr;
-        SDL_Texture* tex = sprite.name.empty() ? nullptr : R.Texture(sprite, &sheet);
+        const SpriteFrame* frame = nullptr;
+        SDL_Texture* tex = sprite.name.empty() ? nullptr : R.Texture(sprite, &sheet, &frame);
         if (!tex || !sheet) {
             FillRect(d, sprite.name.empty() ? c : Mul(ColourFor(sprite.name), c));
             return;
@@ -661,7 +729,7 @@ struct Renderer::Frame {
         SetMod(tex, c);
         const SpriteBorder& b = sheet->border;
         if (b.left || b.top || b.right || b.bottom) {
-            NineSlice(tex, *sheet, d, std::max(1.f, kNineSlicePixel * uiScale));
+            NineSlice(tex, *sheet, frame, c, d, std::max(1.f, kNineSlicePixel * uiScale));
             return;
         }
         if (img.preserveAspect && sheet->width > 0 && sheet->height > 0) {
@@ -669,7 +737,7 @@ struct Renderer::Frame {
             float w = std::min(d.w, d.h * aspect), h = w / aspect;
             d = {d.x + (d.w - w) / 2, d.y + (d.h - h) / 2, w, h};
         }
-        CopyF(tex, nullptr, d);
+        CopyF(tex, nullptr, d, frame);
     }
 
     void DrawPlainButton(SDL_FRect d, bool pressed, bool interactable) {
@@ -718,16 +786,17 @@ struct Renderer::Frame {
         float baseHalf = R0 * 1.15f, knobHalf = R0 * 0.5f;
         // The stick and each button are pieces of their own, so each has a small box.
         DrawPiece([&] {
-            if (SDL_Texture* base = R.Texture(SpriteRef{kStickBase})) {
+            const SpriteFrame* pixels = nullptr;
+            if (SDL_Texture* base = R.Texture(SpriteRef{kStickBase}, nullptr, &pixels)) {
                 SetMod(base, {1, 1, 1, o});
-                CopyF(base, nullptr, {c.x - baseHalf, c.y - baseHalf, 2 * baseHalf, 2 * baseHalf});
+                CopyF(base, nullptr, {c.x - baseHalf, c.y - baseHalf, 2 * baseHalf, 2 * baseHalf}, pixels);
             } else {
                 FillCircle(c.x, c.y, baseHalf, {1, 1, 1, 0.18f * o});
                 Ring(c.x, c.y, baseHalf - 3 * s, baseHalf, {1, 1, 1, 0.45f * o});
             }
-            if (SDL_Texture* kt = R.Texture(SpriteRef{kStickKnob})) {
+            if (SDL_Texture* kt = R.Texture(SpriteRef{kStickKnob}, nullptr, &pixels)) {
                 SetMod(kt, {1, 1, 1, (kit.stickHeld() ? 1.f : 0.85f) * o});
-                CopyF(kt, nullptr, {knob.x - knobHalf, knob.y - knobHalf, 2 * knobHalf, 2 * knobHalf});
+                CopyF(kt, nullptr, {knob.x - knobHalf, knob.y - knobHalf, 2 * knobHalf, 2 * knobHalf}, pixels);
             } else {
                 FillCircle(knob.x, knob.y, knobHalf, {1, 1, 1, (kit.stickHeld() ? 0.65f : 0.45f) * o});
             }
@@ -738,13 +807,14 @@ struct Renderer::Frame {
                 float rad = kit.buttonRadius * s;
                 bool held = kit.ButtonHeld(i);
                 SDL_Texture* tex = nullptr;
+                const SpriteFrame* pixels = nullptr;
                 if (kit.buttonNames[i] == kit.jumpButtonName) {
-                    tex = R.Texture(SpriteRef{held ? kJumpDown : kJumpUp});
-                    if (!tex && held) tex = R.Texture(SpriteRef{kJumpUp});
+                    tex = R.Texture(SpriteRef{held ? kJumpDown : kJumpUp}, nullptr, &pixels);
+                    if (!tex && held) tex = R.Texture(SpriteRef{kJumpUp}, nullptr, &pixels);
                 }
                 if (tex) {
                     SetMod(tex, {1, 1, 1, o});
-                    CopyF(tex, nullptr, {b.x - rad, b.y - rad, 2 * rad, 2 * rad});
+                    CopyF(tex, nullptr, {b.x - rad, b.y - rad, 2 * rad, 2 * rad}, pixels);
                     return;
                 }
                 FillCircle(b.x, b.y, held ? rad * 0.94f : rad, {1, 1, 1, (held ? 0.45f : 0.22f) * o});
@@ -774,6 +844,9 @@ Renderer::~Renderer() {
     if (turnTarget_) SDL_DestroyTexture(turnTarget_);
     for (auto& [k, s] : sized_)
         if (s.tex) SDL_DestroyTexture(s.tex);
+    if (strip_) SDL_DestroyTexture(strip_);
+    for (Bake& b : baked_)
+        if (b.tex) SDL_DestroyTexture(b.tex);
     for (auto& [k, t] : textures_)
         if (t) SDL_DestroyTexture(t);
 }
@@ -1039,7 +1112,7 @@ void Renderer::Frame::StaticPass(StaticLayers& st, const std::vector<WorldItem>&
                     src = {st.widthPx - src.x - src.w, st.heightPx - src.y - src.h, src.w, src.h};
                     dst = Turned(dst);
                 }
-                SDL_RenderCopy(r, tex, &src, &dst);
+                Do([r = r, tex, src, dst] { SDL_RenderCopy(r, tex, &src, &dst); });
             }
     }
 }
@@ -1047,6 +1120,14 @@ void Renderer::Frame::StaticPass(StaticLayers& st, const std::vector<WorldItem>&
 SDL_Texture* Renderer::Frame::PaintChunk(StaticLayers& st, const std::vector<WorldItem>& items, size_t count, float x0) {
     Frame& f = *this;
     SDL_Renderer* r_ = r;
+    // A piece is painted now, even while the frame's steps are being kept for later.
+    Steps* const kept = f.capture;
+    f.capture = nullptr;
+    struct Restore {
+        Frame& f;
+        Steps* kept;
+        ~Restore() { f.capture = kept; }
+    } restore{f, kept};
     if (st.chunks.size() > StaticLayers::kMaxChunks) {
         // A long walk: forget the pieces farthest from this one.
         int here = static_cast<int>(std::floor(x0 / StaticLayers::kChunkWidth));
@@ -1175,6 +1256,149 @@ SDL_Texture* Renderer::TurnTarget(int w, int h) {
     return turnTarget_;
 }
 
+namespace {
+// How long a copy made at a size is kept without being drawn, and how many pixels the copies
+// hold at most.
+constexpr long kBakeKeep = 600;
+constexpr long kBakePixels = 4L << 20;
+}  // namespace
+
+SDL_Texture* Renderer::Baked(SDL_Texture* t, const SpriteFrame& f, const SDL_Rect* src, int w, int h) {
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    if (SDL_GetTextureBlendMode(t, &blend) != 0 || blend != SDL_BLENDMODE_BLEND) return nullptr;
+    const SDL_Rect part = src ? *src : SDL_Rect{0, 0, f.width, f.height};
+    if (w <= 0 || h <= 0 || part.w <= 0 || part.h <= 0 || part.x < 0 || part.y < 0 || part.x + part.w > f.width ||
+        part.y + part.h > f.height || f.rgba.size() < static_cast<size_t>(f.width) * static_cast<size_t>(f.height))
+        return nullptr;
+    if (w == part.w && h == part.h) return nullptr;  // not stretched
+    Uint8 mr = 255, mg = 255, mb = 255, ma = 255;
+    SDL_GetTextureColorMod(t, &mr, &mg, &mb);
+    SDL_GetTextureAlphaMod(t, &ma);
+    const uint32_t mods = (uint32_t{mr} << 24) | (uint32_t{mg} << 16) | (uint32_t{mb} << 8) | ma;
+    const std::array<int, 6> key{part.x, part.y, part.w, part.h, w, h};
+    long pixels = 0;
+    for (Bake& b : baked_) {
+        if (b.from == t && b.part == key && b.mods == mods) {
+            b.lastUsed = renders_;
+            return b.tex;
+        }
+        pixels += static_cast<long>(b.part[4]) * b.part[5];
+    }
+    if (pixels + static_cast<long>(w) * h > kBakePixels) return nullptr;
+    // Stretched as SDL's software copy stretches (from the middle of each pixel), tinted and
+    // faded as its blend would.
+    std::vector<Uint32> tinted(static_cast<size_t>(part.w) * static_cast<size_t>(part.h));
+    for (int y = 0; y < part.h; ++y)
+        for (int x = 0; x < part.w; ++x) {
+            const uint32_t p = f.At(part.x + x, part.y + y);
+            const uint32_t r = ((p >> 24) & 0xFF) * mr / 255, g = ((p >> 16) & 0xFF) * mg / 255,
+                           b = ((p >> 8) & 0xFF) * mb / 255, a = (p & 0xFF) * ma / 255;
+            tinted[static_cast<size_t>(y) * static_cast<size_t>(part.w) + static_cast<size_t>(x)] =
+                (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    std::vector<Uint32> out(static_cast<size_t>(w) * static_cast<size_t>(h));
+    const uint64_t incx = (static_cast<uint64_t>(part.w) << 16) / static_cast<uint64_t>(w);
+    const uint64_t incy = (static_cast<uint64_t>(part.h) << 16) / static_cast<uint64_t>(h);
+    uint64_t posy = incy / 2;
+    for (int y = 0; y < h; ++y, posy += incy) {
+        const Uint32* row = tinted.data() + static_cast<size_t>(posy >> 16) * static_cast<size_t>(part.w);
+        Uint32* to = out.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        uint64_t posx = incx / 2;
+        for (int x = 0; x < w; ++x, posx += incx) to[x] = row[posx >> 16];
+    }
+    SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!tex) return nullptr;
+    if (SDL_UpdateTexture(tex, nullptr, out.data(), w * 4) != 0) {
+        SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    baked_.push_back({t, key, mods, tex, renders_});
+    return tex;
+}
+
+void Renderer::DropUnusedBakes() {
+    ++renders_;
+    std::erase_if(baked_, [&](const Bake& b) {
+        if (renders_ - b.lastUsed <= kBakeKeep) return false;
+        SDL_DestroyTexture(b.tex);
+        return true;
+    });
+}
+
+bool Renderer::OpaquePart(SDL_Texture* t, const SpriteFrame& f, int x, int y, int w, int h) {
+    if (SDL_GetTextureUserData(t) == &kOpaqueMark) return true;
+    auto& parts = opaqueParts_[t];
+    const std::array<int, 4> key{x, y, w, h};
+    for (const auto& [k, opaque] : parts)
+        if (k == key) return opaque;
+    bool opaque = x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= f.width && y + h <= f.height &&
+                  f.rgba.size() >= static_cast<size_t>(f.width) * static_cast<size_t>(f.height);
+    for (int row = y; opaque && row < y + h; ++row)
+        for (int col = x; opaque && col < x + w; ++col) opaque = (f.At(col, row) & 0xFFu) == 0xFFu;
+    parts.emplace_back(key, opaque);
+    return opaque;
+}
+
+SDL_Texture* Renderer::Strip(int w, uint32_t format, uint32_t rgb) {
+    if (strip_ && (stripW_ < w || stripFormat_ != format)) {
+        SDL_DestroyTexture(strip_);
+        strip_ = nullptr;
+    }
+    if (!strip_) {
+        // No alpha of its own: the software renderer then blends it by the copy's alpha alone,
+        // its quickest blend.
+        strip_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STATIC, w, kStripRows);
+        if (!strip_) return nullptr;
+        stripW_ = w;
+        stripFormat_ = format;
+        stripRgb_ = ~rgb;  // filled below
+        SDL_SetTextureBlendMode(strip_, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(strip_, SDL_ScaleModeNearest);
+    }
+    if (stripRgb_ != rgb) {
+        SDL_PixelFormat* pf = SDL_AllocFormat(format);
+        if (!pf) return nullptr;
+        const Uint32 px = SDL_MapRGB(pf, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
+        SDL_FreeFormat(pf);
+        std::vector<Uint32> pixels(static_cast<size_t>(stripW_) * kStripRows, px);
+        if (SDL_UpdateTexture(strip_, nullptr, pixels.data(), stripW_ * 4) != 0) return nullptr;
+        stripRgb_ = rgb;
+    }
+    return strip_;
+}
+
+bool Renderer::Frame::StripFill(SDL_Rect rc, SDL_Color s) {
+    if (SDL_RenderIsClipEnabled(r)) {
+        SDL_Rect clip{}, in{};
+        SDL_RenderGetClipRect(r, &clip);
+        if (!SDL_IntersectRect(&rc, &clip, &in)) return true;  // nothing of it shows
+        rc = in;
+    }
+    if (rc.w <= 0 || rc.h <= 0) return true;
+    // The target's own format, so the copy needs no conversion (a window's, or a plain 32-bit one).
+    Uint32 format = SDL_PIXELFORMAT_RGB888;
+    if (SDL_Texture* target = SDL_GetRenderTarget(r))
+        SDL_QueryTexture(target, &format, nullptr, nullptr, nullptr);
+    else if (SDL_Window* w = SDL_RenderGetWindow(r))
+        format = SDL_GetWindowPixelFormat(w);
+    if (SDL_BYTESPERPIXEL(format) != 4 || SDL_ISPIXELFORMAT_INDEXED(format)) format = SDL_PIXELFORMAT_RGB888;
+    if (SDL_ISPIXELFORMAT_ALPHA(format)) format = SDL_PIXELFORMAT_RGB888;
+    const uint32_t rgb = (static_cast<uint32_t>(s.r) << 16) | (static_cast<uint32_t>(s.g) << 8) | s.b;
+    SDL_Texture* strip = R.Strip(std::max(rc.w, view.w), format, rgb);
+    if (!strip) return false;
+    // Left as a blended fill leaves it: shapes drawn next blend by it.
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(strip, 255, 255, 255);
+    SDL_SetTextureAlphaMod(strip, s.a);
+    for (int y = rc.y; y < rc.y + rc.h; y += kStripRows) {
+        const SDL_Rect to{rc.x, y, rc.w, std::min(kStripRows, rc.y + rc.h - y)};
+        const SDL_Rect from{0, 0, to.w, to.h};
+        SDL_RenderCopy(r, strip, &from, &to);
+    }
+    return true;
+}
+
 bool Renderer::ComposeTarget(int w, int h) {
     Composite& c = *comp_;
     if (c.tex && c.w == w && c.h == h) return true;
@@ -1195,7 +1419,23 @@ bool Renderer::ComposeTarget(int w, int h) {
     return c.tex != nullptr;
 }
 
+void Renderer::PrepareCover() {
+    int w = 0, h = 0;
+    if (!cover || SDL_GetRendererOutputSize(r_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    cover->Prepare(w, h);
+    if (composeUnderCover) ComposeTarget(w, h);
+}
+
 bool Renderer::Draw(Engine& e) { return Render(e, true); }
+bool Renderer::CaptureWorld(Engine& e, Steps& steps) {
+    steps.clear();
+    const bool wasWorldOnly = worldOnly;
+    worldOnly = true;
+    const bool kept = Render(e, true, &steps);
+    worldOnly = wasWorldOnly;
+    if (!kept) steps.clear();
+    return kept;
+}
 bool Renderer::DrawIfChanged(Engine& e) { return Render(e, false); }
 
 void Renderer::Frame::RunAll(size_t staticCount, StaticLayers& st) {
@@ -1236,6 +1476,7 @@ void Renderer::Frame::RunUi() {
 void Renderer::Frame::DimFill(Color c, float a) {
     if (a <= 0) return;
     SDL_Color s = ToSdl({c.r, c.g, c.b, a});
+    if (s.a < 255 && StripFill({0, 0, view.w, view.h}, s)) return;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
     SDL_RenderFillRect(r, nullptr);
@@ -1361,7 +1602,7 @@ void Renderer::Frame::RunWorld(size_t staticCount, StaticLayers& st) {
         if (record)
             MixAll('V', worldRect->x, worldRect->y, worldRect->w, worldRect->h);
         else
-            SDL_RenderSetViewport(r, &*worldRect);
+            Do([r = r, in = *worldRect] { SDL_RenderSetViewport(r, &in); });
     }
 
     // A turned camera. A half turn shows the world upside down and mirrored: each picture is
@@ -1396,9 +1637,11 @@ void Renderer::Frame::RunWorld(size_t staticCount, StaticLayers& st) {
     if (record) {
         MixAll('C', bg.r, bg.g, bg.b, view.w, view.h);
     } else {
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
-        SDL_RenderClear(r);
+        Do([r = r, bg] {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
+            SDL_RenderClear(r);
+        });
     }
     if (staticCount > 0) StaticPass(st, world, staticCount);
     for (size_t i = staticCount; i < world.size(); ++i) {
@@ -1428,15 +1671,18 @@ void Renderer::Frame::RunWorld(size_t staticCount, StaticLayers& st) {
     if (worldRect) {
         view = fullView;
         if (!record) {
-            SDL_RenderSetViewport(r, nullptr);
-            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(r, kMargin.r, kMargin.g, kMargin.b, 255);
-            const SDL_Rect& in = *worldRect;
-            const SDL_Rect around[4] = {{0, 0, view.w, in.y},
-                                        {0, in.y + in.h, view.w, view.h - in.y - in.h},
-                                        {0, in.y, in.x, in.h},
-                                        {in.x + in.w, in.y, view.w - in.x - in.w, in.h}};
-            SDL_RenderFillRects(r, around, 4);
+            const SDL_Rect in = *worldRect;
+            const int w = view.w, h = view.h;
+            Do([r = r, in, w, h] {
+                SDL_RenderSetViewport(r, nullptr);
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(r, kMargin.r, kMargin.g, kMargin.b, 255);
+                const SDL_Rect around[4] = {{0, 0, w, in.y},
+                                            {0, in.y + in.h, w, h - in.y - in.h},
+                                            {0, in.y, in.x, in.h},
+                                            {in.x + in.w, in.y, w - in.x - in.w, in.h}};
+                SDL_RenderFillRects(r, around, 4);
+            });
         }
     }
 
@@ -1446,7 +1692,9 @@ void Renderer::Frame::RunWorld(size_t staticCount, StaticLayers& st) {
     if (record) MixAll('W', R.worldOnly);
 }
 
-bool Renderer::Render(Engine& e, bool force) {
+bool Renderer::Render(Engine& e, bool force, Steps* capture) {
+    // A picture kept as steps is drawn while every texture it names is still there.
+    if (!capture && cover) cover->Develop();
     if (prewarmedEngine_ != &e || prewarmedScene_ != e.SceneName()) {
         prewarmedEngine_ = &e;
         prewarmedScene_ = e.SceneName();
@@ -1490,6 +1738,17 @@ bool Renderer::Render(Engine& e, bool force) {
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     size_t staticCount = PrepareStatic(f);
 
+    if (capture) {
+        // A turned camera other than the half turn draws through a picture of its own, which the
+        // next frame draws over: that world is drawn, not kept.
+        float turn = f.cam ? std::fmod(f.cam->transform().rotation(), 360.f) : 0.f;
+        if (turn < 0) turn += 360.f;
+        if (!HalfTurn(turn) && turn > 0.01f && turn < 359.99f) return false;
+        f.capture = capture;
+        f.RunAll(staticCount, *static_);
+        return true;
+    }
+
     // What this frame would draw, summed up without drawing.
     f.record = true;
     f.RunAll(staticCount, *static_);
@@ -1513,6 +1772,7 @@ bool Renderer::Render(Engine& e, bool force) {
     f.RunAll(staticCount, *static_);
     keepPieces();
     text_->EndFrame();
+    DropUnusedBakes();
     return true;
 }
 

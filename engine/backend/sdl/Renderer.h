@@ -4,6 +4,7 @@
 // current target, a window or a plain surface, so tests and screenshots need no window loop.
 // A main camera turned about z shows the world turned the other way (a half turn: upside down).
 #pragma once
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace engine {
 
@@ -62,8 +64,15 @@ public:
             (void)w;
             (void)h;
         }
+        // Called first in every Draw, before anything this renderer owns may go: a picture taken
+        // as steps (CaptureWorld) is drawn now.
+        virtual void Develop() {}
     };
     WorldCover* cover = nullptr;
+    // Makes what the cover needs at the target's size now, as an ordinary frame would: for a host
+    // to call at start-up, so the first frame does not make two screen-sized textures (several
+    // milliseconds each).
+    void PrepareCover();
     // Off: every frame over a cover draws the cover and all of the UI again (to compare with).
     bool composeUnderCover = true;
     // How many times the cover was drawn, into any target, and how many UI elements (and touch
@@ -72,8 +81,22 @@ public:
     long uiDraws() const { return uiDraws_; }
     // With worldOnly, Draw draws the world (never a cover) and stops there.
     bool worldOnly = false;
+    // The world as it is now, as a list of drawing steps to run later into any target of the
+    // current target's size: taking it costs a fraction of drawing it, and running it draws
+    // exactly what Draw with worldOnly would have drawn at this moment, whatever the world does
+    // in between. The steps refer to textures this renderer owns: run them before its next Draw
+    // (which may let some of those go), or drop them. False (and nothing in `steps`) where the
+    // world cannot be kept so (a camera turned by other than a half turn): draw it instead.
+    using Steps = std::vector<std::function<void()>>;
+    bool CaptureWorld(Engine& e, Steps& steps);
     // How many times the world was drawn, into any target (tests count redraws with it).
     long worldDraws() const { return worldDraws_; }
+    // With the software renderer, a UI picture drawn stretched and see-through (a panel's
+    // corners, the touch controls at the player's opacity) is drawn from a copy made at its size
+    // with its tint and opacity in it: SDL blends an unstretched, untinted copy many times
+    // faster. Off: always stretched by SDL (to compare with). Copies made so far, for tests.
+    bool bakeStretched = true;
+    size_t bakedCount() const { return baked_.size(); }
 
     // Nine-slice images: screen pixels per sprite pixel at the reference screen height.
     static constexpr float kNineSlicePixel = 2;
@@ -110,7 +133,7 @@ private:
     struct Composite;
     void Prewarm(Engine& e);
     SDL_Texture* MakeTexture(const SpriteFrame& f);
-    bool Render(Engine& e, bool force);
+    bool Render(Engine& e, bool force, Steps* capture = nullptr);
     size_t PrepareStatic(Frame& f);
     // The composed picture's texture at w x h, made when missing or of another size.
     bool ComposeTarget(int w, int h);
@@ -152,6 +175,28 @@ private:
     SDL_Texture* TurnTarget(int w, int h);
     SDL_Texture* turnTarget_ = nullptr;
     int turnW_ = 0, turnH_ = 0;
+    // A few rows of one colour, copied with an alpha over a large area in place of a blended
+    // fill: the software renderer blends a copy several times faster than a fill.
+    SDL_Texture* Strip(int w, uint32_t format, uint32_t rgb);
+    // The copy of part `src` (all when null) of the picture `t` at w x h with t's tint and
+    // opacity in it, made on first use; nullptr where it is not worth it or cannot be made.
+    SDL_Texture* Baked(SDL_Texture* t, const SpriteFrame& f, const SDL_Rect* src, int w, int h);
+    void DropUnusedBakes();
+    struct Bake {
+        SDL_Texture* from = nullptr;
+        std::array<int, 6> part{};  // src x, y, w, h, then w, h
+        uint32_t mods = 0;
+        SDL_Texture* tex = nullptr;
+        long lastUsed = 0;
+    };
+    std::vector<Bake> baked_;
+    long renders_ = 0;
+    // Which parts of a picture have no see-through pixel, by texture and part (x, y, w, h).
+    bool OpaquePart(SDL_Texture* t, const SpriteFrame& f, int x, int y, int w, int h);
+    std::unordered_map<SDL_Texture*, std::vector<std::pair<std::array<int, 4>, bool>>> opaqueParts_;
+    SDL_Texture* strip_ = nullptr;
+    int stripW_ = 0;
+    uint32_t stripFormat_ = 0, stripRgb_ = 0;
 };
 
 }  // namespace engine

@@ -38,22 +38,39 @@ void StillFrame::Take(Renderer& renderer, Engine& e) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(r_, &w, &h) != 0 || w <= 0 || h <= 0) return;
     if ((!tex_ || w != w_ || h != h_) && !MakeTexture(w, h)) return;
-    SDL_Texture* before = SDL_GetRenderTarget(r_);
-    if (SDL_SetRenderTarget(r_, tex_) != 0) {
-        stamp_ = 0;
-        return;
+    pending_.clear();
+    if (renderer.cover != this || !renderer.CaptureWorld(e, pending_)) {
+        SDL_Texture* before = SDL_GetRenderTarget(r_);
+        if (SDL_SetRenderTarget(r_, tex_) != 0) {
+            stamp_ = 0;
+            return;
+        }
+        const bool worldOnly = renderer.worldOnly;
+        renderer.worldOnly = true;
+        renderer.Draw(e);
+        renderer.worldOnly = worldOnly;
+        SDL_SetRenderTarget(r_, before);
     }
-    const bool worldOnly = renderer.worldOnly;
-    renderer.worldOnly = true;
-    renderer.Draw(e);
-    renderer.worldOnly = worldOnly;
-    SDL_SetRenderTarget(r_, before);
     // The renderer lays the dim over the picture where it composes the frames under the panel.
     dim_ = e.stillDim();
     static uint64_t takes = 0;
     stamp_ = ++takes;
     // The screen shows something else from now on.
     renderer.Invalidate();
+}
+
+void StillFrame::Develop() {
+    if (pending_.empty()) return;
+    Renderer::Steps steps;
+    steps.swap(pending_);
+    if (!tex_ || !engine_ || !engine_->stillHeld()) return;  // let go before it was shown
+    SDL_Texture* before = SDL_GetRenderTarget(r_);
+    if (SDL_SetRenderTarget(r_, tex_) != 0) {
+        stamp_ = 0;
+        return;
+    }
+    for (const auto& step : steps) step();
+    SDL_SetRenderTarget(r_, before);
 }
 
 float StillFrame::Dim() const { return dim_; }
@@ -80,6 +97,7 @@ void StillFrame::Attach(Renderer& renderer, Engine& e) {
 }
 
 void StillFrame::Detach() {
+    pending_.clear();
     if (engine_) engine_->SetStillTaker({});
     if (renderer_ && renderer_->cover == this) renderer_->cover = nullptr;
     engine_ = nullptr;

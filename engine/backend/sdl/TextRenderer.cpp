@@ -113,14 +113,14 @@ TextRenderer::Entry* TextRenderer::Render(std::string_view text, int px, bool cj
     }
     TTF_Font* font = Face(cjk);
     if (!font) return nullptr;
-    TTF_SetFontSize(font, px);
+    SetSize(font, px);
     TTF_SetFontWrappedAlign(font, align == Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                   : align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                           : TTF_WRAPPED_ALIGN_CENTER);
     std::string s(text);
     Entry e;
     e.lastUsed = frame_;
-    TTF_SetFontOutline(font, 0);
+    SetOutline(font, 0);
     SDL_Surface* fill = TTF_RenderUTF8_Blended_Wrapped(font, s.c_str(), SDL_Color{255, 255, 255, 255},
                                                        static_cast<Uint32>(std::max(0, wrapWidth)));
     if (!fill) return nullptr;
@@ -130,13 +130,12 @@ TextRenderer::Entry* TextRenderer::Render(std::string_view text, int px, bool cj
     SDL_FreeSurface(fill);
     if (outline) {
         e.outlinePx = std::max(1, static_cast<int>(std::lround(px / 14.0)));
-        TTF_SetFontOutline(font, e.outlinePx);
+        SetOutline(font, e.outlinePx);
         if (SDL_Surface* o = TTF_RenderUTF8_Blended_Wrapped(font, s.c_str(), SDL_Color{20, 22, 34, 255},
                                                             static_cast<Uint32>(std::max(0, wrapWidth)))) {
             e.outline = SDL_CreateTextureFromSurface(r_, o);
             SDL_FreeSurface(o);
         }
-        TTF_SetFontOutline(font, 0);
     }
     return &cache_.emplace(std::move(key), e).first->second;
 }
@@ -158,7 +157,8 @@ TextRenderer::Entry* TextRenderer::Layout(std::string_view text, float pixelSize
         key += text;
         auto it = widths_.find(key);
         if (it == widths_.end()) {
-            TTF_SetFontSize(font, px);
+            SetSize(font, px);
+            SetOutline(font, 0);
             int tw = 0, th = 0;
             std::string s(text);
             if (TTF_SizeUTF8(font, s.c_str(), &tw, &th) != 0) tw = 0;
@@ -215,6 +215,20 @@ void TextRenderer::Draw(std::string_view text, float pixelSize, Color color, Ali
     SDL_SetTextureAlphaMod(e->fill, a);
     SDL_FRect d{left, top, static_cast<float>(e->w), static_cast<float>(e->h)};
     SDL_RenderCopyF(r_, e->fill, nullptr, &d);
+}
+
+void TextRenderer::SetSize(TTF_Font* font, int px) {
+    FaceState& st = StateOf(font);
+    if (st.px == px) return;
+    TTF_SetFontSize(font, px);
+    st.px = px;
+}
+
+void TextRenderer::SetOutline(TTF_Font* font, int px) {
+    FaceState& st = StateOf(font);
+    if (st.outline == px) return;
+    TTF_SetFontOutline(font, px);
+    st.outline = px;
 }
 
 void TextRenderer::EndFrame() {

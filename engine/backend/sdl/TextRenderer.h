@@ -58,6 +58,15 @@ private:
     TTF_Font* latin_ = nullptr;
     TTF_Font* cjk_ = nullptr;
     bool latinTried_ = false, cjkTried_ = false;
+    // The size and outline each face is set to: setting either drops the face's rendered glyphs,
+    // so they are set only when they change.
+    struct FaceState {
+        int px = -1, outline = -1;
+    };
+    FaceState latinState_, cjkState_;
+    void SetSize(TTF_Font* font, int px);
+    void SetOutline(TTF_Font* font, int px);
+    FaceState& StateOf(TTF_Font* font) { return font == cjk_ ? cjkState_ : latinState_; }
     std::unordered_map<std::string, Entry> cache_;
     struct Width {
         int px = 0;

@@ -197,6 +197,7 @@ int RunWindowed(const RunOptions& o) {
     Renderer renderer(sdl.renderer);
     StillFrame still(sdl.renderer);
     still.Attach(renderer, engine);
+    renderer.PrepareCover();  // made now, not in the first frame
     SdlInput input(engine.input());
     InputRecorder recorder(engine);
     bool fixedFrames = !o.record.empty() || replay.has_value();
