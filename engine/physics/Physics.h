@@ -130,8 +130,10 @@ public:
 private:
     void SyncBeforeStep(float dt, int stepsLeft);
     void SyncAfterStep(int stepsLeft);
-    // The layers a body's colliders are on (every layer when one cannot be told).
-    uint32_t BodyLayers(Rigidbody2D& rb);
+    // The layers a body's colliders are on (every layer when one cannot be told), worked out
+    // again only after bodies or colliders came or went.
+    inline uint32_t BodyLayers(Rigidbody2D& rb);
+    uint32_t FindBodyLayers(Rigidbody2D& rb);
     const PhysicsSettings& Settings();
     static std::unique_ptr<b2ContactListener> MakeListener(Physics& p);
     PhysicsHooks hooks_;
@@ -278,6 +280,10 @@ private:
     uint64_t layersMembers_ = 0;
     b2Transform solidPose_;
 };
+
+inline uint32_t Physics::BodyLayers(Rigidbody2D& rb) {
+    return rb.layersMembers_ == membershipVersion_ ? rb.layers_ : FindBodyLayers(rb);
+}
 
 class Collider2D : public Behaviour {
 public:

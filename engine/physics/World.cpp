@@ -97,8 +97,7 @@ uint64_t Physics::solidVersion(LayerMask mask) {
     return v;
 }
 
-uint32_t Physics::BodyLayers(Rigidbody2D& rb) {
-    if (rb.layersMembers_ == membershipVersion_) return rb.layers_;
+uint32_t Physics::FindBodyLayers(Rigidbody2D& rb) {
     uint32_t bits = 0;
     if (rb.body_)
         for (b2Fixture* f = rb.body_->GetFixtureList(); f; f = f->GetNext()) {
