@@ -174,9 +174,16 @@ private:
 // one they were gathered for, or when the circle leaves the box.
 class SolidProbe {
 public:
+    // With `triggersCount` the probe answers Physics::OverlapCircle's question instead: whether
+    // anything of the mask, triggers included, overlaps the circle.
+    explicit SolidProbe(bool triggersCount = false) : triggersCount_(triggersCount) {}
     // `ahead`: where the circle may go from `centre` (a shot's direction times the rest of its
     // flight); the box reaches from the circle here to the circle there.
-    bool Overlaps(Physics& ph, Vec2 centre, float radius, LayerMask mask, Vec2 ahead = {});
+    bool Overlaps(Physics& ph, Vec2 centre, float radius, LayerMask mask, Vec2 ahead = {}) {
+        return Find(ph, centre, radius, mask, ahead) != nullptr;
+    }
+    // The collider of a piece that overlaps the circle, or nullptr.
+    Collider2D* Find(Physics& ph, Vec2 centre, float radius, LayerMask mask, Vec2 ahead = {});
     // How many times the pieces were gathered (tests and benchmarks).
     int gathers() const { return gathers_; }
 
@@ -184,7 +191,7 @@ private:
     void Gather(Physics& ph, const b2AABB& circle, Vec2 ahead);
     // Valid while the version stays: every change to a piece's fixture or collider moves it.
     struct Piece {
-        const Collider2D* collider;
+        Collider2D* collider;
         const b2Fixture* fixture;
         int child;
         b2AABB bounds;  // the child's bounds, with a slack over the overlap test's
@@ -196,6 +203,7 @@ private:
     float radius_ = 0;
     LayerMask mask_;
     int gathers_ = 0;
+    bool triggersCount_ = false;
 };
 
 enum class BodyType { Dynamic, Kinematic, Static };

@@ -192,7 +192,7 @@ void SolidProbe::Gather(Physics& ph, const b2AABB& circle, Vec2 ahead) {
         bool QueryCallback(int32 proxyId) {
             auto* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
             b2Fixture* f = proxy->fixture;
-            const Collider2D* c = ColliderHere(f);
+            Collider2D* c = ColliderHere(f);
             if (!c || !probe->mask_.Contains(c->gameObject()->layer)) return true;
             b2AABB bounds;
             f->GetShape()->ComputeAABB(&bounds, f->GetBody()->GetTransform(), proxy->childIndex);
@@ -207,7 +207,7 @@ void SolidProbe::Gather(Physics& ph, const b2AABB& circle, Vec2 ahead) {
     broadPhase.Query(&walk, box);
 }
 
-bool SolidProbe::Overlaps(Physics& ph, Vec2 centre, float radius, LayerMask mask, Vec2 ahead) {
+Collider2D* SolidProbe::Find(Physics& ph, Vec2 centre, float radius, LayerMask mask, Vec2 ahead) {
     const b2AABB circleBox = CircleBox(centre, radius);
     const uint64_t version = ph.solidVersion(mask);
     if (!gathered_ || version != version_ || radius != radius_ || mask.bits != mask_.bits || !Inside(circleBox, box_)) {
@@ -224,11 +224,12 @@ bool SolidProbe::Overlaps(Physics& ph, Vec2 centre, float radius, LayerMask mask
     xf.Set(B(centre), 0);
     for (const Piece& piece : pieces_) {
         if (!b2TestOverlap(piece.bounds, circleBox)) continue;
-        if (piece.collider->isTrigger || !mask.Contains(piece.collider->gameObject()->layer)) continue;
+        if ((!triggersCount_ && piece.collider->isTrigger) || !mask.Contains(piece.collider->gameObject()->layer))
+            continue;
         if (b2TestOverlap(&circle, 0, piece.fixture->GetShape(), piece.child, xf, piece.fixture->GetBody()->GetTransform()))
-            return true;
+            return piece.collider;
     }
-    return false;
+    return nullptr;
 }
 
 RaycastHit2D Physics::Raycast(Vec2 origin, Vec2 direction, float distance, LayerMask mask) {

@@ -650,6 +650,7 @@ TEST_F(PhysicsTest, TheSolidProbeGivesTheWorldsAnswerAlongItsWay) {
     };
     int hits = 0, asks = 0;
     engine::SolidProbe probe;
+    engine::SolidProbe anyProbe(true);  // triggers count: OverlapCircle's question
     const auto sweep = [&](const char* when) {
         for (Lane lane : {Lane{-0.9f, 1}, Lane{-0.35f, -1}, Lane{0, 1}, Lane{0.37f, -1}, Lane{0.62f, 1}, Lane{1.1f, -1}}) {
             for (float t = 0; t <= 20; t += 0.0371f) {
@@ -657,6 +658,8 @@ TEST_F(PhysicsTest, TheSolidProbeGivesTheWorldsAnswerAlongItsWay) {
                 const bool world = ph.OverlapsSolid(at, radius, ground);
                 ASSERT_EQ(probe.Overlaps(ph, at, radius, ground, {(20 - t) * lane.dir, 0}), world)
                     << when << " at (" << at.x << ", " << at.y << ")";
+                ASSERT_EQ(anyProbe.Overlaps(ph, at, radius, ground), ph.OverlapCircle(at, radius, ground) != nullptr)
+                    << when << ", triggers counting, at (" << at.x << ", " << at.y << ")";
                 hits += world;
                 ++asks;
             }
