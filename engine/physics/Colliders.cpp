@@ -101,6 +101,8 @@ void Collider2D::Attach() {
     AddShapes(body, toBody);
     if (rb_) rb_->ApplyMass();
     ph.AddCollider(this);
+    attachedLayers_ = LayerBit(gameObject()->layer);
+    ph.SolidChanged(attachedLayers_);
 }
 
 void Collider2D::Detach() {
@@ -116,6 +118,8 @@ void Collider2D::Detach() {
     fixtures_.clear();
     rb_.reset();
     ph.RemoveCollider(this);
+    ph.SolidChanged(attachedLayers_ | LayerBit(gameObject()->layer));
+    attachedLayers_ = 0;
 }
 
 void Collider2D::Rebuild() {

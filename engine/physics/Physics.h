@@ -98,6 +98,16 @@ public:
     // Moves on every step and every change above: a query's answer taken at one version holds
     // while the version stays (layers and trigger flags are taken to stay as loaded).
     uint64_t worldVersion() const { return worldVersion_; }
+    // What a solid overlap on the layers of `mask` could see: moves when a collider on one of
+    // them is made, removed, switched on or off or rebuilt (its shape, layer or trigger flag set
+    // again), or when its body is switched, retyped or moves (by a step or by a teleport). It
+    // stands through steps that move only bodies of other layers. A layer changed on an object
+    // counts once its colliders are attached again, as it does for collisions.
+    uint64_t solidVersion(LayerMask mask);
+    // The layers in `bits` changed for solid queries (every layer: ~0u).
+    void SolidChanged(uint32_t bits);
+    // The layers of a body's colliders changed for solid queries (switched, retyped, removed).
+    void SolidBodyChanged(Rigidbody2D& rb) { SolidChanged(BodyLayers(rb)); }
     void AddBody(Rigidbody2D* rb);
     void RemoveBody(Rigidbody2D* rb);
     void AddCollider(Collider2D* c);
@@ -120,6 +130,10 @@ public:
 private:
     void SyncBeforeStep(float dt, int stepsLeft);
     void SyncAfterStep(int stepsLeft);
+    // The layers a body's colliders are on (every layer when one cannot be told), worked out
+    // again only after bodies or colliders came or went.
+    inline uint32_t BodyLayers(Rigidbody2D& rb);
+    uint32_t FindBodyLayers(Rigidbody2D& rb);
     const PhysicsSettings& Settings();
     static std::unique_ptr<b2ContactListener> MakeListener(Physics& p);
     PhysicsHooks hooks_;
@@ -137,6 +151,11 @@ private:
     double stepSeconds_ = 0;
     uint64_t worldVersion_ = 1;
     uint64_t membershipVersion_ = 1;  // bodies or colliders came or went
+    // Per layer, the solid clock's reading when the layer last changed; the layers some caller
+    // has asked about (only their bodies' moves are looked for after a step).
+    uint64_t solidStamp_[32] = {};
+    uint64_t solidClock_ = 0;
+    uint32_t solidWatched_ = 0;
     struct LastOverlap {
         uint64_t version = 0;
         Vec2 centre;
@@ -145,6 +164,46 @@ private:
         Collider2D* found = nullptr;
     } lastOverlap_;
     PhysicsSettings settings_;
+};
+
+// Physics::OverlapsSolid's answer for a circle that travels, as a shot does: the solid pieces
+// of the mask's layers in a box around the way ahead (each shape child, with its bounds) are
+// gathered once, and each ask tests only the ones near the circle, with the same overlap test the
+// world's query makes, so the answer is the world's own on every ask. They are gathered again
+// when a layer of the mask changes (Physics::solidVersion), when the radius or mask is not the
+// one they were gathered for, or when the circle leaves the box.
+class SolidProbe {
+public:
+    // With `triggersCount` the probe answers Physics::OverlapCircle's question instead: whether
+    // anything of the mask, triggers included, overlaps the circle.
+    explicit SolidProbe(bool triggersCount = false) : triggersCount_(triggersCount) {}
+    // `ahead`: where the circle may go from `centre` (a shot's direction times the rest of its
+    // flight); the box reaches from the circle here to the circle there.
+    bool Overlaps(Physics& ph, Vec2 centre, float radius, LayerMask mask, Vec2 ahead = {}) {
+        return Find(ph, centre, radius, mask, ahead) != nullptr;
+    }
+    // The collider of a piece that overlaps the circle, or nullptr.
+    Collider2D* Find(Physics& ph, Vec2 centre, float radius, LayerMask mask, Vec2 ahead = {});
+    // How many times the pieces were gathered (tests and benchmarks).
+    int gathers() const { return gathers_; }
+
+private:
+    void Gather(Physics& ph, const b2AABB& circle, Vec2 ahead);
+    // Valid while the version stays: every change to a piece's fixture or collider moves it.
+    struct Piece {
+        Collider2D* collider;
+        const b2Fixture* fixture;
+        int child;
+        b2AABB bounds;  // the child's bounds, with a slack over the overlap test's
+    };
+    std::vector<Piece> pieces_;
+    b2AABB box_{};
+    bool gathered_ = false;
+    uint64_t version_ = 0;
+    float radius_ = 0;
+    LayerMask mask_;
+    int gathers_ = 0;
+    bool triggersCount_ = false;
 };
 
 enum class BodyType { Dynamic, Kinematic, Static };
@@ -223,7 +282,16 @@ private:
     // and physics versions it holds for.
     bool posesBelow_ = false;
     uint64_t posesBelowTree_ = 0, posesBelowMembers_ = 0;
+    // The layers of the body's colliders and the membership version they hold for, and the pose
+    // the body had when solid queries last saw it.
+    uint32_t layers_ = 0;
+    uint64_t layersMembers_ = 0;
+    b2Transform solidPose_;
 };
+
+inline uint32_t Physics::BodyLayers(Rigidbody2D& rb) {
+    return rb.layersMembers_ == membershipVersion_ ? rb.layers_ : FindBodyLayers(rb);
+}
 
 class Collider2D : public Behaviour {
 public:
@@ -262,6 +330,7 @@ private:
     Vec2 lastPos_;
     float lastRot_ = 0;
     uint64_t syncStamp_ = kNoStamp;  // transform chain version when the pose was last read
+    uint32_t attachedLayers_ = 0;    // the layer bit the fixtures were made on
 };
 
 class BoxCollider2D : public Collider2D {

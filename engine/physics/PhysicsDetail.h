@@ -39,6 +39,9 @@ inline uintptr_t Pack(const Collider2D& c) {
 
 Collider2D* ColliderOf(Handle h);
 
+// A layer's bit in a mask; none for a layer no mask can hold.
+inline uint32_t LayerBit(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
+
 // The latest transform change along an object's parent chain (see Transform::version).
 inline uint64_t ChainStamp(const GameObject* o) {
     uint64_t s = 0;

@@ -156,6 +156,82 @@ Collider2D* Physics::OverlapCircle(Vec2 centre, float radius, LayerMask mask) {
     return q.first;
 }
 
+namespace {
+// Room around the gathered box, so a circle wandering a little off its way is still inside it.
+constexpr float kProbeRoom = 0.5f;
+// Slack on a piece's bounds, well above the overlap test's 10 * b2_epsilon: a piece whose bounds
+// miss the circle's box by more cannot overlap it.
+constexpr float kPieceSlack = 1e-3f;
+
+b2AABB CircleBox(Vec2 centre, float radius) {
+    b2AABB box;
+    box.lowerBound = B(centre - Vec2{radius, radius});
+    box.upperBound = B(centre + Vec2{radius, radius});
+    return box;
+}
+
+bool Inside(const b2AABB& inner, const b2AABB& outer) {
+    return inner.lowerBound.x >= outer.lowerBound.x && inner.lowerBound.y >= outer.lowerBound.y &&
+           inner.upperBound.x <= outer.upperBound.x && inner.upperBound.y <= outer.upperBound.y;
+}
+}  // namespace
+
+void SolidProbe::Gather(Physics& ph, const b2AABB& circle, Vec2 ahead) {
+    ++gathers_;
+    pieces_.clear();
+    b2AABB box = circle;
+    box.lowerBound = b2Min(circle.lowerBound, circle.lowerBound + B(ahead)) - b2Vec2(kProbeRoom, kProbeRoom);
+    box.upperBound = b2Max(circle.upperBound, circle.upperBound + B(ahead)) + b2Vec2(kProbeRoom, kProbeRoom);
+    box_ = box;
+    // Every shape child the world's query could look at for a circle inside the box: triggers
+    // too, since the flag is read at each ask as the world reads it.
+    struct Walk {
+        const b2BroadPhase* broadPhase;
+        SolidProbe* probe;
+        b2AABB box;
+        bool QueryCallback(int32 proxyId) {
+            auto* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+            b2Fixture* f = proxy->fixture;
+            Collider2D* c = ColliderHere(f);
+            if (!c || !probe->mask_.Contains(c->gameObject()->layer)) return true;
+            b2AABB bounds;
+            f->GetShape()->ComputeAABB(&bounds, f->GetBody()->GetTransform(), proxy->childIndex);
+            bounds.lowerBound -= b2Vec2(kPieceSlack, kPieceSlack);
+            bounds.upperBound += b2Vec2(kPieceSlack, kPieceSlack);
+            if (b2TestOverlap(bounds, box)) probe->pieces_.push_back({c, f, proxy->childIndex, bounds});
+            return true;
+        }
+    };
+    const b2BroadPhase& broadPhase = ph.world().GetContactManager().m_broadPhase;
+    Walk walk{&broadPhase, this, box};
+    broadPhase.Query(&walk, box);
+}
+
+Collider2D* SolidProbe::Find(Physics& ph, Vec2 centre, float radius, LayerMask mask, Vec2 ahead) {
+    const b2AABB circleBox = CircleBox(centre, radius);
+    const uint64_t version = ph.solidVersion(mask);
+    if (!gathered_ || version != version_ || radius != radius_ || mask.bits != mask_.bits || !Inside(circleBox, box_)) {
+        gathered_ = true;
+        version_ = version;
+        radius_ = radius;
+        mask_ = mask;
+        Gather(ph, circleBox, ahead);
+    }
+    // The world's test, on the pieces near the circle.
+    b2CircleShape circle;
+    circle.m_radius = radius;
+    b2Transform xf;
+    xf.Set(B(centre), 0);
+    for (const Piece& piece : pieces_) {
+        if (!b2TestOverlap(piece.bounds, circleBox)) continue;
+        if ((!triggersCount_ && piece.collider->isTrigger) || !mask.Contains(piece.collider->gameObject()->layer))
+            continue;
+        if (b2TestOverlap(&circle, 0, piece.fixture->GetShape(), piece.child, xf, piece.fixture->GetBody()->GetTransform()))
+            return piece.collider;
+    }
+    return nullptr;
+}
+
 RaycastHit2D Physics::Raycast(Vec2 origin, Vec2 direction, float distance, LayerMask mask) {
     RayQuery q;
     q.mask = mask;

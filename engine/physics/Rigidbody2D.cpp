@@ -60,6 +60,7 @@ b2Body* Rigidbody2D::EnsureBody() {
     def.bullet = false;
     def.enabled = gameObject()->activeInHierarchy();
     body_ = ph.world().CreateBody(&def);
+    solidPose_ = body_->GetTransform();
     lastPos_ = stepStartPos_ = {p.x, p.y};
     lastRot_ = stepStartRot_ = transform().rotation();
     syncStamp_ = kNoStamp;
@@ -76,13 +77,18 @@ void Rigidbody2D::OnEnable() {
     syncStamp_ = kNoStamp;
     body_->SetEnabled(true);
     body_->SetAwake(true);
+    solidPose_ = body_->GetTransform();
     engine().physics().WorldChanged();
+    engine().physics().SolidBodyChanged(*this);
 }
 
 void Rigidbody2D::OnDisable() {
     if (body_) body_->SetEnabled(false);
     hasMove_ = false;  // a move queued before the body left play is not made when it comes back
-    if (Engine::Exists()) engine().physics().WorldChanged();
+    if (Engine::Exists()) {
+        engine().physics().WorldChanged();
+        if (body_) engine().physics().SolidBodyChanged(*this);
+    }
 }
 
 void Rigidbody2D::OnDestroy() {
@@ -121,6 +127,7 @@ void Rigidbody2D::SetBodyType(BodyType t) {
         body_->SetType(ToB2(t));
         ApplyMass();
         body_->SetAwake(true);
+        engine().physics().SolidBodyChanged(*this);
     }
 }
 void Rigidbody2D::ApplyMass() {

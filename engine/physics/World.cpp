@@ -3,6 +3,7 @@
 #include "engine/physics/Physics.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 
 #include "engine/core/Time.h"
@@ -69,6 +70,7 @@ void Physics::AddBody(Rigidbody2D* rb) {
 }
 void Physics::RemoveBody(Rigidbody2D* rb) {
     WorldChanged();
+    if (rb->body_) SolidBodyChanged(*rb);
     ++membershipVersion_;
     bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end());
 }
@@ -81,6 +83,34 @@ void Physics::RemoveCollider(Collider2D* c) {
     WorldChanged();
     ++membershipVersion_;
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+}
+
+void Physics::SolidChanged(uint32_t bits) {
+    ++solidClock_;
+    for (; bits; bits &= bits - 1) solidStamp_[std::countr_zero(bits)] = solidClock_;
+}
+
+uint64_t Physics::solidVersion(LayerMask mask) {
+    solidWatched_ |= mask.bits;
+    uint64_t v = 0;
+    for (uint32_t bits = mask.bits; bits; bits &= bits - 1) v = std::max(v, solidStamp_[std::countr_zero(bits)]);
+    return v;
+}
+
+uint32_t Physics::FindBodyLayers(Rigidbody2D& rb) {
+    uint32_t bits = 0;
+    if (rb.body_)
+        for (b2Fixture* f = rb.body_->GetFixtureList(); f; f = f->GetNext()) {
+            const Collider2D* c = ColliderOf(HandleOf(f));
+            if (!c) {
+                bits = ~0u;  // a fixture whose collider is gone: its layer cannot be told
+                break;
+            }
+            bits |= c->attachedLayers_ | LayerBit(c->gameObject()->layer);
+        }
+    rb.layers_ = bits;
+    rb.layersMembers_ = membershipVersion_;
+    return bits;
 }
 
 namespace {
@@ -143,6 +173,7 @@ void Physics::SyncBeforeStep(float dt, int stepsLeft) {
                 c->ownBody_->SetTransform(B(p), r * kDeg);
                 c->lastPos_ = p;
                 c->lastRot_ = r;
+                SolidChanged(c->attachedLayers_ | LayerBit(c->gameObject()->layer));
             }
         }
     syncedVersion_ = Transform::LatestVersion();
@@ -155,6 +186,16 @@ void Physics::SyncAfterStep(int stepsLeft) {
     bool accounted = synced_ && Transform::LatestVersion() == syncedVersion_;
     for (Rigidbody2D* rb : bodies_) {
         if (!rb->body_ || !rb->body_->IsEnabled()) continue;
+        // Solid queries see a body's move (the step's or a teleport before it) on its layers;
+        // bodies only of layers nobody asks about are not looked at.
+        if (BodyLayers(*rb) & solidWatched_) {
+            const b2Transform& now = rb->body_->GetTransform();
+            const b2Transform& was = rb->solidPose_;
+            if (now.p.x != was.p.x || now.p.y != was.p.y || now.q.s != was.q.s || now.q.c != was.q.c) {
+                SolidChanged(rb->layers_);
+                rb->solidPose_ = now;
+            }
+        }
         if (rb->hasMove_) {
             rb->hasMove_ = stepsLeft > 1;  // the rest of the move goes in the frame's next steps
             rb->body_->SetLinearVelocity(rb->type_ == BodyType::Kinematic ? b2Vec2(0, 0) : B(rb->savedVelocity_));

@@ -1,5 +1,7 @@
 #include "game/hazards/FireOne.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "game/hazards/SolidGround.h"
 
@@ -21,7 +23,9 @@ void FireOne::Update() {
     if (!beginLaunch) return;
     Move(direction);
     // A shot that meets the ground or a wall goes out there.
-    if (beginLaunch && solid_.Met(engine(), transform().position().xy(), kSolidProbe)) {
+    // Its way ahead: the rest of its flight at its speed.
+    const engine::Vec2 ahead{direction * speed * std::max(0.f, kFlightTime - timer), 0};
+    if (beginLaunch && solid_.Met(engine(), transform().position().xy(), kSolidProbe, ahead)) {
         beginLaunch = false;
         engine().Destroy(gameObject());
     }

@@ -1,5 +1,6 @@
 #include "game/hazards/Hfire.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -29,7 +30,9 @@ void Hfire::Update() {
     // The position is read once: the move above lands in the next step.
     const engine::Vec2 at = transform().position().xy();
     if (std::abs(at.x) > kEdgeX) engine().Destroy(gameObject());
-    if (gameObject()->destroyed() || !solid_.Met(engine(), at, kSolidProbe)) return;
+    // Its way ahead: to the playfield's edge in its direction.
+    const float left = std::max(0.f, kEdgeX - at.x * dirVector.x);
+    if (gameObject()->destroyed() || !solid_.Met(engine(), at, kSolidProbe, dirVector * left)) return;
     // Into a wall or a floor: the bolt goes out there; one that touched the player kills now.
     if (player)
         MissFire();

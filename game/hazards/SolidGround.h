@@ -1,8 +1,6 @@
 // SolidGround: whether a flying hazard has met solid ground or a wall. Fire flies on kinematic
 // bodies that the physics never stops, so each shot asks this after its step.
 #pragma once
-#include <cstdint>
-
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
 
@@ -19,32 +17,23 @@ bool SolidGroundAt(engine::Engine& e, engine::Vec2 centre, float radius);
 // stops it.
 class SolidMeeting {
 public:
-    // One check after the shot's step: true when it has just run into a solid.
-    // A shot that has not moved in a world that has not changed (a paused frame) gets the last
-    // answer again without asking the physics.
-    bool Met(engine::Engine& e, engine::Vec2 centre, float radius) {
-        const uint64_t version = e.physics().worldVersion();
-        if (!asked_ || version != version_ || !(centre == centre_) || radius != radius_) {
-            // The layer is looked up on the first ask: layers stay as the project loaded them.
-            if (!asked_) layer_ = e.LayerIndex(kSolidLayer);
-            inside_ = layer_ >= 0 && e.physics().OverlapsSolid(centre, radius, engine::LayerMask{1u << layer_});
-            asked_ = true;
-            version_ = version;
-            centre_ = centre;
-            radius_ = radius;
-        }
-        if (!inside_) clear_ = true;
-        return inside_ && clear_;
+    // One check after the shot's step: true when it has just run into a solid. `ahead` is where
+    // the shot may still go from here (its direction times the rest of its flight): the solids
+    // along that way are gathered once and asked again only while the ground stands as it was.
+    bool Met(engine::Engine& e, engine::Vec2 centre, float radius, engine::Vec2 ahead = {}) {
+        // The layer is looked up on the first ask: layers stay as the project loaded them.
+        if (!asked_) layer_ = e.LayerIndex(kSolidLayer);
+        asked_ = true;
+        const bool inside = layer_ >= 0 && probe_.Overlaps(e.physics(), centre, radius, engine::LayerMask{1u << layer_}, ahead);
+        if (!inside) clear_ = true;
+        return inside && clear_;
     }
 
 private:
     bool clear_ = false;
     bool asked_ = false;
-    bool inside_ = false;
     int layer_ = -1;
-    uint64_t version_ = 0;
-    engine::Vec2 centre_;
-    float radius_ = 0;
+    engine::SolidProbe probe_;
 };
 
 }  // namespace game

@@ -71,7 +71,7 @@ bool GroundCircle::Overlaps(engine::Engine& e, engine::Vec2 centre, float radius
     radius_ = radius;
     mask_ = mask.bits;
     if (KeptShapeOverlaps(centre, radius, mask)) return answer_ = true;
-    engine::Collider2D* found = ph.OverlapCircle(centre, radius, mask);
+    engine::Collider2D* found = probe_.Find(ph, centre, radius, mask);
     Keep(found, centre, radius);
     return answer_ = found != nullptr;
 }

@@ -3,7 +3,8 @@
 // overlaps the circle), found the cheapest way that gives exactly that answer: the same question
 // again in an unchanged world gets the last answer; otherwise the shape the last overlap was found
 // on is asked alone, and while the circle still overlaps it (its collider alive, in the mask, its
-// body in the world) the answer is yes; only then is the world searched.
+// body in the world) the answer is yes; only then are the pieces of ground gathered around the
+// foot asked (engine::SolidProbe, counting triggers: the world's own answer without its search).
 #pragma once
 #include <cstdint>
 
@@ -31,6 +32,8 @@ private:
     float radius_ = 0;
     uint32_t mask_ = 0;
     bool answer_ = false;
+    // The pieces of ground around the foot, for the frames the kept shape cannot answer.
+    engine::SolidProbe probe_{true};
 };
 
 }  // namespace game

@@ -541,3 +541,151 @@ TEST_F(PhysicsTest, TheWorldVersionMovesWithEveryChangeAQueryCouldSee) {
     Frames(1, kStep);
     moved("a collider removed");
 }
+
+// A shot's cached solid answer holds while the solid version of its layers stays: every change a
+// solid query on those layers could see must move it, and moves of bodies elsewhere must not.
+TEST_F(PhysicsTest, TheSolidVersionMovesWithEveryChangeOnItsLayersOnly) {
+    Load(R"([
+      {"name": "Wall", "layer": "Ground", "position": [4, 0, 0], "components": [{"type": "BoxCollider2D"}]},
+      {"name": "Lift", "layer": "Ground", "position": [-4, 0, 0],
+       "components": [{"type": "Rigidbody2D", "bodyType": "Kinematic"}, {"type": "BoxCollider2D"}]},
+      {"name": "Rock", "layer": "Ground", "position": [8, 5, 0],
+       "components": [{"type": "Rigidbody2D", "bodyType": "Static"}, {"type": "BoxCollider2D"}]},
+      {"name": "Floor", "layer": "Player", "position": [20, -1, 0], "components": [{"type": "BoxCollider2D", "size": [10, 1]}]},
+      {"name": "Faller", "layer": "Player", "position": [20, 30, 0],
+       "components": [{"type": "Rigidbody2D"}, {"type": "CircleCollider2D"}]}
+    ])");
+    Frames(1, kStep);
+    engine::Physics& ph = E().physics();
+    const engine::LayerMask ground{1u << E().LayerIndex("Ground")};
+    const engine::LayerMask player{1u << E().LayerIndex("Player")};
+    ph.solidVersion(player);  // watched, so its moves are looked for
+    uint64_t v = ph.solidVersion(ground);
+    const auto expect = [&](bool moves, const char* what) {
+        const uint64_t now = ph.solidVersion(ground);
+        if (moves)
+            EXPECT_NE(now, v) << what;
+        else
+            EXPECT_EQ(now, v) << what;
+        v = now;
+    };
+    Frames(3, kStep);
+    expect(false, "steps moving only a body of another layer");
+    EXPECT_LT(Pos("Faller").y, 30.f) << "the other body did fall";
+
+    Body("Lift")->MovePosition({-4, 1});
+    Frames(1, kStep);
+    expect(true, "a kinematic body moved by its step");
+    Frames(1, kStep);
+    expect(false, "the lift standing again");
+    Obj("Wall")->transform().SetPosition({4, 1, 0});
+    Frames(1, kStep);
+    expect(true, "a collider without a body moved by code");
+    Obj("Rock")->transform().SetPosition({8, 6, 0});
+    Frames(1, kStep);
+    expect(true, "a static body moved by code");
+    Body("Rock")->SetBodyType(engine::BodyType::Dynamic);
+    expect(true, "a body retyped");
+    Frames(1, kStep);
+    expect(true, "the rock falling");
+    Body("Rock")->SetEnabled(false);
+    expect(true, "a body switched off");
+    Body("Rock")->SetEnabled(true);
+    expect(true, "a body switched on");
+
+    auto* wall = Obj("Wall")->GetComponent<engine::BoxCollider2D>();
+    wall->SetEnabled(false);
+    expect(true, "a collider switched off");
+    wall->SetEnabled(true);
+    expect(true, "a collider switched on");
+    wall->size = {2, 2};
+    wall->Rebuild();
+    expect(true, "a collider's shape changed");
+    wall->isTrigger = true;
+    wall->Rebuild();
+    expect(true, "a collider made a trigger");
+    Obj("Wall")->layer = E().LayerIndex("Player");
+    wall->Rebuild();
+    expect(true, "a collider moved off the layer");
+
+    engine::GameObject* spout = E().CreateObject("Spout");
+    spout->layer = E().LayerIndex("Ground");
+    spout->AddComponent<engine::BoxCollider2D>();
+    expect(true, "a collider made");
+    E().Destroy(spout);
+    Frames(1, kStep);
+    expect(true, "a collider removed");
+    E().Destroy(Obj("Lift"));
+    Frames(1, kStep);
+    expect(true, "a body with its collider removed");
+    Frames(2, kStep);
+    expect(true, "the rock still falling");
+}
+
+// The probe answers as the world's own solid overlap on every ask: a circle swept along lanes
+// through boxes, circles, polygons, edges, a tile outline, a trigger, another layer and a moving
+// body, and again after the ground changes.
+TEST_F(PhysicsTest, TheSolidProbeGivesTheWorldsAnswerAlongItsWay) {
+    Load(R"([
+      {"name": "Box", "layer": "Ground", "position": [-6, 0, 0], "rotation": 30, "components": [{"type": "BoxCollider2D"}]},
+      {"name": "Ball", "layer": "Ground", "position": [-3, 0.6, 0], "components": [{"type": "CircleCollider2D", "radius": 0.4}]},
+      {"name": "Wedge", "layer": "Ground", "position": [0, 0, 0],
+       "components": [{"type": "PolygonCollider2D", "points": [[-0.5, -0.5], [0.5, -0.5], [0, 0.7]]}]},
+      {"name": "Fence", "layer": "Ground", "position": [3, 0, 0],
+       "components": [{"type": "EdgeCollider2D", "points": [[0, -1], [0.5, 0.3], [1, -1]]}]},
+      {"name": "Steps", "layer": "Ground", "position": [6, -1.5, 0],
+       "components": [{"type": "Tilemap", "rows": ["#   ", "##  ", "### "]}, {"type": "TilemapCollider2D"}]},
+      {"name": "Mist", "layer": "Ground", "position": [-1.5, 0, 0],
+       "components": [{"type": "BoxCollider2D", "size": [1, 3], "isTrigger": true}]},
+      {"name": "Crate", "layer": "Player", "position": [1.5, 0, 0], "components": [{"type": "BoxCollider2D"}]},
+      {"name": "Lift", "layer": "Ground", "position": [-8, -0.8, 0],
+       "components": [{"type": "Rigidbody2D", "bodyType": "Kinematic"}, {"type": "BoxCollider2D", "size": [1, 0.5]}]}
+    ])");
+    Frames(1, kStep);
+    engine::Physics& ph = E().physics();
+    const engine::LayerMask ground{1u << E().LayerIndex("Ground")};
+    const float radius = 0.2f;
+    struct Lane {
+        float y, dir;
+    };
+    int hits = 0, asks = 0;
+    engine::SolidProbe probe;
+    engine::SolidProbe anyProbe(true);  // triggers count: OverlapCircle's question
+    const auto sweep = [&](const char* when) {
+        for (Lane lane : {Lane{-0.9f, 1}, Lane{-0.35f, -1}, Lane{0, 1}, Lane{0.37f, -1}, Lane{0.62f, 1}, Lane{1.1f, -1}}) {
+            for (float t = 0; t <= 20; t += 0.0371f) {
+                const engine::Vec2 at{-10 * lane.dir + t * lane.dir, lane.y};
+                const bool world = ph.OverlapsSolid(at, radius, ground);
+                ASSERT_EQ(probe.Overlaps(ph, at, radius, ground, {(20 - t) * lane.dir, 0}), world)
+                    << when << " at (" << at.x << ", " << at.y << ")";
+                ASSERT_EQ(anyProbe.Overlaps(ph, at, radius, ground), ph.OverlapCircle(at, radius, ground) != nullptr)
+                    << when << ", triggers counting, at (" << at.x << ", " << at.y << ")";
+                hits += world;
+                ++asks;
+            }
+        }
+    };
+    sweep("as loaded");
+    EXPECT_GT(hits, asks / 10) << "the lanes cross the ground";
+    EXPECT_LT(probe.gathers(), 10) << "a lane's pieces are gathered once";
+
+    Obj("Wedge")->SetActive(false);
+    Obj("Mist")->GetComponent<engine::Collider2D>()->isTrigger = false;
+    Obj("Mist")->GetComponent<engine::Collider2D>()->Rebuild();
+    Obj("Steps")->transform().SetPosition({5.5f, -1.2f, 0});
+    Body("Lift")->MovePosition({-7.5f, -0.3f});
+    Frames(1, kStep);
+    sweep("after the ground changed");
+    // The lift rises through a still circle, between asks.
+    const engine::Vec2 at{-7, -0.4f};
+    int touching = 0;
+    for (int i = 0; i < 60; ++i) {
+        Body("Lift")->MovePosition({-8 + 0.03f * static_cast<float>(i), -0.8f + 0.01f * static_cast<float>(i)});
+        Frames(1, kStep);
+        const bool world = ph.OverlapsSolid(at, radius, ground);
+        ASSERT_EQ(probe.Overlaps(ph, at, radius, ground, {18, 0}), world) << "frame " << i;
+        touching += world;
+    }
+    EXPECT_GT(touching, 0);
+    EXPECT_LT(touching, 60);
+}
