@@ -268,6 +268,14 @@ private:
         ++orderChangedVersion_;
     }
     void OrderAttached(Behaviour* b);
+    // An object that is new since the last pass moved: none of its subtree is listed yet, so the
+    // patch puts it in at its new place. Any other move rebuilds the lists.
+    void OrderMoved(const GameObject* o) {
+        if (o->serial_ > orderSerial_)
+            OrderGrewOrShrank();
+        else
+            OrderChanged();
+    }
     void PatchOrder();
     void InsertIntoOrder(GameObject* from, size_t firstComponent, bool withChildren, std::vector<OrderEntry> (&block)[3]);
     void UnloadScene();

@@ -16,7 +16,9 @@ std::mt19937& Dice() {
     static std::mt19937 rng;
     return rng;
 }
-int Roll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(Dice()); }
+int Roll(int n) {
+    return std::uniform_int_distribution<int>(0, n - 1)(Dice());
+}
 
 int& NextLabel() {
     static int n = 0;
@@ -44,9 +46,15 @@ public:
 
 void AddSome(engine::GameObject* o) {
     switch (Roll(3)) {
-        case 0: o->AddComponent<FixedOnly>(); break;
-        case 1: o->AddComponent<UpdateOnly>(); break;
-        default: o->AddComponent<FixedAndUpdate>(); break;
+        case 0:
+            o->AddComponent<FixedOnly>();
+            break;
+        case 1:
+            o->AddComponent<UpdateOnly>();
+            break;
+        default:
+            o->AddComponent<FixedAndUpdate>();
+            break;
     }
 }
 
@@ -95,14 +103,20 @@ public:
             engine::GameObject* some = live.empty() ? nullptr : live[Roll(static_cast<int>(live.size()))];
             const int what = live.size() > 60 ? 6 : Roll(20);  // a scene that stays small
             if (what < 6 || !some) {
-                MakeSubtree(engine(), Roll(4) == 0 ? nullptr : some);
+                const int where = Roll(4);
+                engine::GameObject* made = MakeSubtree(engine(), where == 0 ? nullptr : some);
+                // Made as a root, then put under its parent (or under the new object just made).
+                if (where == 1)
+                    made->SetParent(live.empty() ? nullptr : live[Roll(static_cast<int>(live.size()))]);
+                if (where == 2) MakeSubtree(engine(), nullptr)->SetParent(made);
             } else if (what < 10) {
                 engine().Destroy(some);
             } else if (what < 13) {
                 AddSome(some);
             } else if (what < 16) {
                 if (!some->components().empty())
-                    engine().Destroy(some->components()[Roll(static_cast<int>(some->components().size()))].get());
+                    engine().Destroy(
+                        some->components()[Roll(static_cast<int>(some->components().size()))].get());
             } else if (what < 18) {
                 some->SetActive(!some->activeSelf());
             } else if (what == 18) {
