@@ -100,6 +100,7 @@ private:
     bool startQueued_ = false;
     bool destroyNotified_ = false;  // destroyed alone: OnDestroy has run, removed at the end of the frame
     uint64_t serial_ = 0;
+    bool orderPending_ = false;  // attached since the update lists were last brought up to date
 };
 
 template <class T>

@@ -117,7 +117,7 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
     } else {
         roots_.push_back(raw);
     }
-    OrderChanged();
+    OrderGrewOrShrank();  // no components yet: nothing to list
     return raw;
 }
 
@@ -201,7 +201,8 @@ void Engine::MarkDestroyed(GameObject* obj) {
         o->KillHandle();
         for (auto& c : o->components_) c->KillHandle();
     }
-    OrderChanged();
+    orderShrank_ = true;
+    OrderGrewOrShrank();
 }
 
 void Engine::Destroy(GameObject* obj) {
@@ -225,7 +226,8 @@ void Engine::Destroy(Behaviour* b) {
     }
     b->KillHandle();
     componentsDestroyed_ = true;
-    OrderChanged();
+    orderShrank_ = true;
+    OrderGrewOrShrank();
 }
 
 void Engine::DontDestroyOnLoad(GameObject* obj) {
@@ -267,14 +269,15 @@ void Engine::RemoveObjects(const std::vector<GameObject*>& tops) {
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [&](const std::unique_ptr<GameObject>& p) { return gone.count(p.get()) > 0; }),
                    objects_.end());
-    OrderChanged();
+    orderShrank_ = true;
+    OrderGrewOrShrank();
 }
 
 // ---------------------------------------------------------------- lifecycle
 
 void Engine::OnComponentAttached(Behaviour* b) {
     b->serial_ = NextSerial();
-    OrderChanged();
+    OrderAttached(b);
     if (loading_ > 0) return;  // the loader runs the hooks once the whole tree exists
     GameObject* o = b->owner_;
     if (o->destroyed_ || !o->activeInHierarchy()) return;
@@ -556,28 +559,151 @@ void Engine::LoadSceneFromJson(const Json& scene, const std::string& name, const
 
 void Engine::AddPhaseHook(Phase phase, std::function<void()> fn) { phaseHooks_.emplace_back(phase, std::move(fn)); }
 
+namespace {
+// Whether a component takes part in update list k (0 FixedUpdate, 1 Update, 2 LateUpdate):
+// types that keep Behaviour's empty hook are left out of that hook's list.
+bool InOrderList(const Behaviour* c, int k) {
+    const TypeDesc* t = c->Type();
+    if (!t) return true;
+    return k == 0 ? t->hasFixedUpdate : k == 1 ? t->hasUpdate : t->hasLateUpdate;
+}
+// Beyond this many components attached since the last pass, rebuilding from the tree is cheaper
+// than patching (a scene load, a big template).
+constexpr size_t kMaxOrderPatch = 64;
+}  // namespace
+
 void Engine::RebuildOrder() {
     if (orderVersion_ == orderChangedVersion_) return;
-    orderUpdate_.clear();
-    orderFixed_.clear();
-    orderLate_.clear();
-    for (GameObject* r : roots_) CollectOrder(r);
+    if (orderNeedsRebuild_) {
+        for (auto& list : orderLists_) list.clear();
+        for (GameObject* r : roots_) CollectOrder(r, orderLists_);
+    } else {
+        PatchOrder();
+    }
+    orderAdded_.clear();
+    orderShrank_ = false;
+    orderNeedsRebuild_ = false;
+    orderSerial_ = serialCounter_;
     orderVersion_ = orderChangedVersion_;
 }
 
-// Scene order, depth first. Components whose type keeps the empty hook of Behaviour are left out
-// of that hook's list; activity and enabling are asked as each pass reaches them.
-void Engine::CollectOrder(GameObject* o) {
+// Scene order, depth first. Activity and enabling are asked as each pass reaches a component.
+void Engine::CollectOrder(GameObject* o, std::vector<OrderEntry> (&lists)[3]) {
     if (o->destroyed_) return;
     for (auto& c : o->components_) {
         if (!c->alive()) continue;
-        const TypeDesc* t = c->Type();
+        c->orderPending_ = false;
         const OrderEntry e{c.get(), c->handle()};
-        if (!t || t->hasFixedUpdate) orderFixed_.push_back(e);
-        if (!t || t->hasUpdate) orderUpdate_.push_back(e);
-        if (!t || t->hasLateUpdate) orderLate_.push_back(e);
+        for (int k = 0; k < 3; ++k)
+            if (InOrderList(c.get(), k)) lists[k].push_back(e);
     }
-    for (GameObject* ch : o->children_) CollectOrder(ch);
+    for (GameObject* ch : o->children_) CollectOrder(ch, lists);
+}
+
+void Engine::OrderAttached(Behaviour* b) {
+    OrderGrewOrShrank();
+    if (orderNeedsRebuild_) return;
+    if (orderAdded_.size() >= kMaxOrderPatch) {
+        orderNeedsRebuild_ = true;
+        return;
+    }
+    b->orderPending_ = true;
+    orderAdded_.push_back(Ref<Behaviour>(b));
+}
+
+// Brings the lists to what a rebuild from the tree would give when objects and components only
+// came and went since the last pass. The lists always hold, in scene order, exactly the live
+// components a rebuild would take that are not waiting (orderPending_) to be put in: the gone
+// are dropped, then each new subtree (or a component added to an older object) goes in before
+// the first listed component that follows it in scene order.
+void Engine::PatchOrder() {
+    if (orderShrank_) {
+        HandleTable& table = HandleTable::Get();
+        for (auto& list : orderLists_)
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [&table](const OrderEntry& e) { return table.Find(e.h) == nullptr; }),
+                       list.end());
+    }
+    std::vector<OrderEntry> block[3];
+    for (auto& r : orderAdded_) {
+        Behaviour* b = r.get();
+        if (!b || !b->orderPending_) continue;
+        GameObject* o = b->owner_;
+        const bool isNew = o->serial_ > orderSerial_;
+        // A new object's whole subtree is new (an object moved in rebuilds): take it at once from
+        // its highest new ancestor.
+        GameObject* top = o;
+        if (isNew)
+            while (top->parent_ && top->parent_->serial_ > orderSerial_) top = top->parent_;
+        bool reachable = true;  // a rebuild passes over destroyed objects and all below them
+        for (GameObject* q = top; q; q = q->parent_)
+            if (q->destroyed_) reachable = false;
+        if (!reachable) {
+            b->orderPending_ = false;
+            continue;
+        }
+        for (auto& list : block) list.clear();
+        if (isNew) {
+            CollectOrder(top, block);
+            InsertIntoOrder(top, top->components_.size(), false, block);
+        } else {
+            b->orderPending_ = false;
+            const OrderEntry e{b, b->handle()};
+            for (int k = 0; k < 3; ++k)
+                if (InOrderList(b, k)) block[k].push_back(e);
+            size_t at = 0;
+            while (at < o->components_.size() && o->components_[at].get() != b) ++at;
+            InsertIntoOrder(o, at + 1, true, block);
+        }
+    }
+}
+
+// Puts each list's block before the first listed component that comes after `from`'s components
+// from firstComponent on (and its children's, withChildren) in scene order, or at the end.
+void Engine::InsertIntoOrder(GameObject* from, size_t firstComponent, bool withChildren,
+                             std::vector<OrderEntry> (&block)[3]) {
+    Behaviour* next[3] = {};
+    int want = 0;
+    for (int k = 0; k < 3; ++k)
+        if (!block[k].empty()) want |= 1 << k;
+    if (!want) return;
+    auto scanObject = [&](GameObject* x, size_t first) {
+        for (size_t i = first; i < x->components_.size() && want; ++i) {
+            Behaviour* c = x->components_[i].get();
+            if (c->orderPending_ || !c->alive()) continue;
+            for (int k = 0; k < 3; ++k)
+                if ((want & (1 << k)) && InOrderList(c, k)) {
+                    next[k] = c;
+                    want &= ~(1 << k);
+                }
+        }
+        return want == 0;
+    };
+    auto scanTree = [&](auto& self, GameObject* x) -> bool {
+        if (x->destroyed_) return false;
+        if (scanObject(x, 0)) return true;
+        for (GameObject* ch : x->children_)
+            if (self(self, ch)) return true;
+        return false;
+    };
+    bool done = scanObject(from, firstComponent);
+    if (!done && withChildren)
+        for (GameObject* ch : from->children_)
+            if ((done = scanTree(scanTree, ch))) break;
+    for (GameObject* cur = from; !done && cur; cur = cur->parent_) {
+        const auto& sibs = cur->parent_ ? cur->parent_->children_ : roots_;
+        auto it = std::find(sibs.begin(), sibs.end(), cur);
+        if (it == sibs.end()) continue;
+        for (++it; it != sibs.end(); ++it)
+            if ((done = scanTree(scanTree, *it))) break;
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (block[k].empty()) continue;
+        auto& list = orderLists_[k];
+        auto pos = list.end();
+        if (next[k]) pos = std::find_if(list.begin(), list.end(), [&](const OrderEntry& e) { return e.b == next[k]; });
+        list.insert(pos, block[k].begin(), block[k].end());
+    }
 }
 
 template <void (Behaviour::*Hook)()>
@@ -617,9 +743,9 @@ void Engine::CallPass(const std::vector<OrderEntry>& order, const char* hookName
 void Engine::CallAll(int which) {
     RebuildOrder();
     switch (which) {
-        case 0: CallPass<&Behaviour::FixedUpdate>(orderFixed_, "FixedUpdate"); break;
-        case 1: CallPass<&Behaviour::Update>(orderUpdate_, "Update"); break;
-        default: CallPass<&Behaviour::LateUpdate>(orderLate_, "LateUpdate"); break;
+        case 0: CallPass<&Behaviour::FixedUpdate>(orderLists_[0], "FixedUpdate"); break;
+        case 1: CallPass<&Behaviour::Update>(orderLists_[1], "Update"); break;
+        default: CallPass<&Behaviour::LateUpdate>(orderLists_[2], "LateUpdate"); break;
     }
 }
 

@@ -210,9 +210,12 @@ public:
     void StructureChanged() { ++structureVersion_; }
     // A change of what the update lists hold or of their order: objects or components added or
     // removed, or an object moved in the tree. (Activity and enabling are asked at each call.)
+    // A change the lists cannot follow by patching (an object moved in the tree): the next pass
+    // rebuilds them from the whole tree.
     void OrderChanged() {
         ++structureVersion_;
         ++orderChangedVersion_;
+        orderNeedsRebuild_ = true;
     }
     uint64_t NextSerial() { return ++serialCounter_; }
     // Called by a sequence's awaiter: where the current sequence waits.
@@ -258,7 +261,23 @@ private:
     void RemoveObject(GameObject* obj);
     void RemoveObjects(const std::vector<GameObject*>& tops);
     void RebuildOrder();
-    void CollectOrder(GameObject* o);
+    void CollectOrder(GameObject* o, std::vector<OrderEntry> (&lists)[3]);
+    // Objects or components came or went, nothing moved: the lists are patched at the next pass.
+    void OrderGrewOrShrank() {
+        ++structureVersion_;
+        ++orderChangedVersion_;
+    }
+    void OrderAttached(Behaviour* b);
+    // An object that is new since the last pass moved: none of its subtree is listed yet, so the
+    // patch puts it in at its new place. Any other move rebuilds the lists.
+    void OrderMoved(const GameObject* o) {
+        if (o->serial_ > orderSerial_)
+            OrderGrewOrShrank();
+        else
+            OrderChanged();
+    }
+    void PatchOrder();
+    void InsertIntoOrder(GameObject* from, size_t firstComponent, bool withChildren, std::vector<OrderEntry> (&block)[3]);
     void UnloadScene();
     void MarkDestroyed(GameObject* obj);
     void Resume(Sequence::Handle h);
@@ -303,7 +322,14 @@ private:
     // queue's length then; while both hold, the queue is passed over untouched.
     uint64_t startsIdleVersion_ = 0;
     size_t startsIdleCount_ = 0;
-    std::vector<OrderEntry> orderUpdate_, orderFixed_, orderLate_;
+    std::vector<OrderEntry> orderLists_[3];  // FixedUpdate, Update, LateUpdate
+    // Since the lists were last brought up to date: components attached (in that order), whether
+    // any object or component went, whether something moved; objects with a serial above
+    // orderSerial_ are new since then.
+    std::vector<Ref<Behaviour>> orderAdded_;
+    bool orderShrank_ = false;
+    bool orderNeedsRebuild_ = true;
+    uint64_t orderSerial_ = 0;
     uint64_t serialCounter_ = 0;
     std::unique_ptr<Physics> physics_;
     std::unique_ptr<Input> input_;

@@ -162,7 +162,7 @@ void GameObject::SetParent(GameObject* p, bool keepWorldPosition) {
         }
     }
     transform_.version_ = NextVersion();
-    engine_->OrderChanged();
+    engine_->OrderMoved(this);
     engine_->OnActiveChanged(this, was);
 }
 

@@ -1,7 +1,6 @@
 #include "engine/core/Loader.h"
 
 #include <algorithm>
-#include <set>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -50,11 +49,37 @@ void LoadContext::Fail(const std::string& what) const {
 
 namespace {
 
-const std::set<std::string>& ObjectKeys() {
-    static const std::set<std::string> keys = {"name", "tag", "layer", "active", "position", "rotation",
-                                               "scale", "components", "children", "template", "comment"};
-    return keys;
-}
+// The keys an object entry may have, each found once as the entry's keys are first checked.
+struct ObjectEntry {
+    const Json* name = nullptr;
+    const Json* tag = nullptr;
+    const Json* layer = nullptr;
+    const Json* active = nullptr;
+    const Json* position = nullptr;
+    const Json* rotation = nullptr;
+    const Json* scale = nullptr;
+    const Json* components = nullptr;
+    const Json* children = nullptr;
+    const Json* templ = nullptr;
+
+    // Where the value of `key` goes; false for a key an object entry does not have.
+    bool Take(const std::string& key, const Json& value) {
+        const Json** slot = nullptr;
+        if (key == "name") slot = &name;
+        else if (key == "tag") slot = &tag;
+        else if (key == "layer") slot = &layer;
+        else if (key == "active") slot = &active;
+        else if (key == "position") slot = &position;
+        else if (key == "rotation") slot = &rotation;
+        else if (key == "scale") slot = &scale;
+        else if (key == "components") slot = &components;
+        else if (key == "children") slot = &children;
+        else if (key == "template") slot = &templ;
+        else return key == "comment";
+        *slot = &value;
+        return true;
+    }
+};
 
 void ApplyComponent(GameObject* obj, const Json& cj, LoadContext& ctx) {
     if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) ctx.Fail("a component needs a \"type\"");
@@ -99,14 +124,15 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
     if (n != node.end() && n->is_string()) name = n->get<std::string>();
     ctx.entry = "object \"" + (parent ? parent->Path() + "/" : std::string()) + name + "\"";
     if (n != node.end() && !n->is_string()) ctx.Fail("\"name\" must be a string");
+    ObjectEntry keys;
     for (auto it = node.begin(); it != node.end(); ++it)
-        if (!ObjectKeys().count(it.key())) ctx.Fail("unknown key \"" + it.key() + "\"");
+        if (!keys.Take(it.key(), *it)) ctx.Fail("unknown key \"" + it.key() + "\"");
 
     GameObject* obj = nullptr;
     LoadScope outerScope = ctx.scope;
-    if (node.contains("template")) {
+    if (keys.templ) {
         // A copy of a template, with its name, place and flags overridden here.
-        const Json& t = node["template"];
+        const Json& t = *keys.templ;
         if (!t.is_string()) ctx.Fail("\"template\" must be a resource name");
         const std::string& tname = t.get<std::string>();
         // A template that copies itself, directly or through others, would never end.
@@ -137,10 +163,10 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
     // The root of a template file: its paths name it by its name in that file.
     if (&node == doc.get()) ctx.scope = {name.empty() ? obj->name : name, obj};
     try {
-        if (node.contains("name")) obj->name = node["name"].get<std::string>();
-        if (node.contains("tag")) obj->tag = node["tag"].get<std::string>();
-        if (node.contains("layer")) {
-            const Json& l = node["layer"];
+        if (keys.name) obj->name = keys.name->get<std::string>();
+        if (keys.tag) obj->tag = keys.tag->get<std::string>();
+        if (keys.layer) {
+            const Json& l = *keys.layer;
             if (l.is_number_integer()) {
                 obj->layer = l.get<int>();
             } else {
@@ -149,19 +175,19 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
                 obj->layer = idx;
             }
         }
-        if (node.contains("position")) {
+        if (keys.position) {
             Vec3 p;
-            fields::Read(node["position"], p, ctx);
+            fields::Read(*keys.position, p, ctx);
             obj->transform().SetLocalPosition(p);
         }
-        if (node.contains("rotation")) {
+        if (keys.rotation) {
             float r = 0;
-            fields::Read(node["rotation"], r, ctx);
+            fields::Read(*keys.rotation, r, ctx);
             obj->transform().SetLocalRotation(r);
         }
-        if (node.contains("scale")) {
+        if (keys.scale) {
             Vec3 s{1, 1, 1};
-            const Json& sj = node["scale"];
+            const Json& sj = *keys.scale;
             if (sj.is_array() && sj.size() == 2) {
                 Vec2 s2;
                 fields::Read(sj, s2, ctx);
@@ -171,14 +197,14 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
             }
             obj->transform().SetLocalScale(s);
         }
-        if (node.contains("active")) obj->activeSelf_ = node["active"].get<bool>();
+        if (keys.active) obj->activeSelf_ = keys.active->get<bool>();
     } catch (const ContentError&) {
         throw;
     } catch (const std::exception& e) {
         ctx.Fail(e.what());
     }
-    if (node.contains("components")) {
-        const Json& cs = node["components"];
+    if (keys.components) {
+        const Json& cs = *keys.components;
         if (!cs.is_array()) ctx.Fail("\"components\" must be a list");
         if (cs.size() > LoadContext::kMaxComponentsPerObject)
             ctx.Fail("more than " + std::to_string(LoadContext::kMaxComponentsPerObject) + " components on one object");
@@ -190,8 +216,8 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
         for (size_t i = before; i < obj->components().size(); ++i)
             if (auto* x = dynamic_cast<LoadExpander*>(obj->components()[i].get())) x->Expand(*obj, ctx);
     }
-    if (node.contains("children")) {
-        const Json& ch = node["children"];
+    if (keys.children) {
+        const Json& ch = *keys.children;
         if (!ch.is_array()) ctx.Fail("\"children\" must be a list");
         if (++ctx.depth > LoadContext::kMaxDepth)
             ctx.Fail("objects nested more than " + std::to_string(LoadContext::kMaxDepth) + " deep");
