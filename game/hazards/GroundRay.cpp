@@ -1,7 +1,5 @@
 #include "game/hazards/GroundRay.h"
 
-#include "engine/core/GameObject.h"
-
 namespace game {
 
 namespace {
@@ -13,31 +11,13 @@ bool ChildHits(const b2Fixture* f, int child, const b2RayCastInput& ray) {
 }  // namespace
 
 bool GroundRay::KeptShapeHits(const b2RayCastInput& ray, engine::LayerMask mask) const {
-    const engine::Collider2D* c = collider_.get();
-    if (!c || !mask.Contains(c->gameObject()->layer)) return false;
-    const auto& fixtures = c->fixtures();
-    if (fixture_ < 0 || fixture_ >= static_cast<int>(fixtures.size())) return false;
-    const b2Fixture* f = fixtures[static_cast<size_t>(fixture_)];
-    // A body out of the world keeps its fixtures but the world's ray cast no longer finds them.
-    if (!f->GetBody()->IsEnabled() || child_ >= f->GetShape()->GetChildCount()) return false;
-    return ChildHits(f, child_, ray);
+    int child = 0;
+    const b2Fixture* f = kept_.Usable(mask, child);
+    return f && ChildHits(f, child, ray);
 }
 
 void GroundRay::Keep(engine::Collider2D* c, const b2RayCastInput& ray) {
-    collider_ = c;
-    fixture_ = child_ = -1;
-    if (!c) return;
-    const auto& fixtures = c->fixtures();
-    for (size_t i = 0; i < fixtures.size(); ++i) {
-        const b2Fixture* f = fixtures[i];
-        for (int k = 0; k < f->GetShape()->GetChildCount(); ++k)
-            if (ChildHits(f, k, ray)) {
-                fixture_ = static_cast<int>(i);
-                child_ = k;
-                return;
-            }
-    }
-    collider_.reset();
+    kept_.Keep(c, [&ray](const b2Fixture* f, int child) { return ChildHits(f, child, ray); });
 }
 
 bool GroundRay::Hits(engine::Engine& e, engine::Vec2 from, engine::Vec2 direction, float distance,

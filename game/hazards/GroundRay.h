@@ -5,6 +5,7 @@
 #pragma once
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
+#include "game/hazards/KeptShape.h"
 
 namespace game {
 
@@ -20,9 +21,7 @@ private:
     // Keeps the fixture and child of `c` the ray crosses; forgets all when none does.
     void Keep(engine::Collider2D* c, const b2RayCastInput& ray);
 
-    engine::Ref<engine::Collider2D> collider_;
-    int fixture_ = -1;
-    int child_ = -1;
+    KeptShape kept_;
 };
 
 }  // namespace game

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/GameObject.h"
-
 namespace game {
 
 namespace {
@@ -34,37 +32,20 @@ bool ChildOverlaps(const b2Fixture* f, int child, engine::Vec2 centre, float rad
 }  // namespace
 
 bool GroundCircle::KeptShapeOverlaps(engine::Vec2 centre, float radius, engine::LayerMask mask) const {
-    const engine::Collider2D* c = collider_.get();
-    if (!c || !mask.Contains(c->gameObject()->layer)) return false;
-    const auto& fixtures = c->fixtures();
-    if (fixture_ < 0 || fixture_ >= static_cast<int>(fixtures.size())) return false;
-    const b2Fixture* f = fixtures[static_cast<size_t>(fixture_)];
-    // A body out of the world keeps its fixtures but the world's query no longer finds them.
-    if (!f->GetBody()->IsEnabled() || child_ >= f->GetShape()->GetChildCount()) return false;
-    return ChildOverlaps(f, child_, centre, radius);
+    int child = 0;
+    const b2Fixture* f = kept_.Usable(mask, child);
+    return f && ChildOverlaps(f, child, centre, radius);
 }
 
 void GroundCircle::Keep(engine::Collider2D* c, engine::Vec2 centre, float radius) {
-    collider_ = c;
-    fixture_ = child_ = -1;
-    if (!c) return;
-    const auto& fixtures = c->fixtures();
-    for (size_t i = 0; i < fixtures.size(); ++i) {
-        const b2Fixture* f = fixtures[i];
-        for (int k = 0; k < f->GetShape()->GetChildCount(); ++k)
-            if (ChildOverlaps(f, k, centre, radius)) {
-                fixture_ = static_cast<int>(i);
-                child_ = k;
-                return;
-            }
-    }
-    collider_.reset();
+    kept_.Keep(c, [&](const b2Fixture* f, int child) { return ChildOverlaps(f, child, centre, radius); });
 }
 
 bool GroundCircle::Overlaps(engine::Engine& e, engine::Vec2 centre, float radius, engine::LayerMask mask) {
     engine::Physics& ph = e.physics();
     const uint64_t version = ph.worldVersion();
-    if (asked_ && version == version_ && centre == centre_ && radius == radius_ && mask.bits == mask_) return answer_;
+    if (asked_ && version == version_ && centre == centre_ && radius == radius_ && mask.bits == mask_)
+        return answer_;
     asked_ = true;
     version_ = version;
     centre_ = centre;

@@ -10,6 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
+#include "game/hazards/KeptShape.h"
 
 namespace game {
 
@@ -22,9 +23,7 @@ private:
     // Keeps the fixture and child of `c` the circle overlaps; forgets all when none does.
     void Keep(engine::Collider2D* c, engine::Vec2 centre, float radius);
 
-    engine::Ref<engine::Collider2D> collider_;
-    int fixture_ = -1;
-    int child_ = -1;
+    KeptShape kept_;
     // The last question and its answer.
     bool asked_ = false;
     uint64_t version_ = 0;
