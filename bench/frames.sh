@@ -7,7 +7,11 @@
 # presents a frame: its events, game frames, drawing and presenting, its sleep left out. A small
 # probe preloaded into the game measures it from outside (any build of the game can be measured):
 # from the end of the loop's last sleep or present to the end of the next present; the scene is
-# the one whose file was last opened.
+# the one whose file was last opened. Each pass over budget is listed too (at most 12 a run), with
+# what the probe saw in it: its number in the run, the files opened, the textures made, the texts
+# rendered and the milliseconds spent making texts and textures, in presenting (where SDL runs the
+# drawing it queued) and in the sleep-free
+# rest of the pass, so a long pass can be told for a scene load, a first paint or a new text.
 #   bash bench/frames.sh [BUILD_DIR] [FRAMES]   (default build-tests, the whole run)
 # FRAMES cuts each run short (CI uses a small number; the figures are then only a smoke test).
 set -euo pipefail
@@ -36,8 +40,13 @@ cat > "$work/probe.c" <<'C'
 #include <string.h>
 #include <time.h>
 static double mark = -1;
+static int presented; /* the window's first present is start-up, not a pass: sleeps before it don't count */
 static char scene[64] = "Start";
 static FILE* out;
+/* What the current pass did: files opened, textures made, texts rendered, ms making them. */
+static long pass, opens, textures, texts;
+static double making, presenting;
+static double present_start = -1; /* >= 0 inside a present; a sleep there restarts both clocks */
 static double now(void) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -50,27 +59,52 @@ static void note_path(const char* p) {
     size_t n = strcspn(s, ".");
     if (n > 0 && n < sizeof scene) { memcpy(scene, s, n); scene[n] = 0; }
 }
+#define TIMED(ret, name, params, args, counter)                                 \
+    ret name params {                                                           \
+        static ret (*real) params;                                              \
+        if (!real) real = (ret (*) params)dlsym(RTLD_NEXT, #name);              \
+        double t0 = now();                                                      \
+        ret result_ = real args;                                                \
+        making += now() - t0;                                                   \
+        counter++;                                                              \
+        return result_;                                                         \
+    }
+TIMED(void*, SDL_CreateTexture, (void* r, unsigned f, int a, int w, int h), (r, f, a, w, h), textures)
+TIMED(void*, SDL_CreateTextureFromSurface, (void* r, void* s), (r, s), textures)
+TIMED(void*, TTF_RenderUTF8_Blended_Wrapped, (void* f, const char* t, unsigned c, unsigned w), (f, t, c, w), texts)
+TIMED(void*, TTF_RenderUTF8_Blended, (void* f, const char* t, unsigned c), (f, t, c), texts)
 void SDL_RenderPresent(void* r) {
     static void (*real)(void*);
     if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
+    present_start = now();
     real(r);
     double t = now();
+    presenting = t - present_start;
+    present_start = -1;
     if (!out) out = fopen(getenv("TRAPLINE_PROBE_OUT"), "w");
-    if (out && mark >= 0) fprintf(out, "%s %.3f\n", scene, t - mark);
+    if (out && mark >= 0)
+        fprintf(out, "%s %.3f %ld %ld %ld %ld %.3f %.3f %.3f\n", scene, t - mark, pass, opens, textures, texts,
+                making, presenting, t - mark - making - presenting);
+    pass++;
+    presented = 1;
+    opens = textures = texts = 0;
+    making = 0;
     mark = t;
 }
 int clock_nanosleep(clockid_t c, int f, const struct timespec* a, struct timespec* b) {
     static int (*real)(clockid_t, int, const struct timespec*, struct timespec*);
     if (!real) real = (int (*)(clockid_t, int, const struct timespec*, struct timespec*))dlsym(RTLD_NEXT, "clock_nanosleep");
     int rc = real(c, f, a, b);
-    mark = now();
+    if (presented) mark = now();
+    if (present_start >= 0) present_start = now();
     return rc;
 }
 int nanosleep(const struct timespec* a, struct timespec* b) {
     static int (*real)(const struct timespec*, struct timespec*);
     if (!real) real = (int (*)(const struct timespec*, struct timespec*))dlsym(RTLD_NEXT, "nanosleep");
     int rc = real(a, b);
-    mark = now();
+    if (presented) mark = now();
+    if (present_start >= 0) present_start = now();
     return rc;
 }
 #define OPENER(name)                                                            \
@@ -79,6 +113,7 @@ int nanosleep(const struct timespec* a, struct timespec* b) {
         if (!real) real = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, #name); \
         va_list ap; va_start(ap, flags); int mode = va_arg(ap, int); va_end(ap); \
         note_path(p);                                                           \
+        opens++;                                                                \
         return real(p, flags, mode);                                            \
     }
 OPENER(open)
@@ -88,6 +123,7 @@ int openat(int d, const char* p, int flags, ...) {
     if (!real) real = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat");
     va_list ap; va_start(ap, flags); int mode = va_arg(ap, int); va_end(ap);
     note_path(p);
+    opens++;
     return real(d, p, flags, mode);
 }
 C
@@ -149,4 +185,10 @@ for renderer in software opengl; do
   echo "$renderer renderer, 1920x1080, ms per pass${limit:+ (runs cut to $limit frames)}"
   printf "  %-11s %7s %9s %9s %8s\n" scene passes max p99 ">8.3ms"
   report "$work/$renderer"-*.times
+  echo "  passes over 8.3 ms: run, scene, ms, pass, files opened, textures made, texts rendered,"
+  echo "  ms making textures and texts, ms presenting, ms for the rest"
+  for f in "$work/$renderer"-*.times; do
+    awk -v run="$(basename "$f" .times)" '$2 > 8.3 && shown++ < 12 {
+      printf "    %-18s %-10s %7.2f %6d %4d %4d %4d %7.2f %7.2f %7.2f\n", run, $1, $2, $3, $4, $5, $6, $7, $8, $9 }' "$f"
+  done
 done
