@@ -78,6 +78,9 @@ protected:
     TempFolder data;
     engine::Engine host{testhost::Config(data.Path())};
     engine::LogCapture log;
+    // The damage notice waits, for the whole run, for a toast to show it: one left by an earlier
+    // test's damaged record must not show in this one's.
+    [[maybe_unused]] std::string staleNotice = game::SaveJsonFile::TakeDamageNotice();
 };
 
 using Written = std::vector<std::pair<std::string, GuanKaBean>>;
