@@ -1,5 +1,6 @@
 #include "engine/data/Preferences.h"
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -149,7 +150,13 @@ std::string StoreText(const Store& store, const nlohmann::json& unknown) {
 
 }  // namespace
 
+std::uint64_t Preferences::NextVersion() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 void Preferences::Open(const fs::path& file, DataFolder* folder) {
+    Changed();
     file_ = file;
     folder_ = folder;
     values_.clear();
@@ -241,6 +248,7 @@ void Preferences::SetInt(std::string_view key, int value) {
     } else {
         it->second = value;
     }
+    Changed();
     dirty_ = true;
 }
 
@@ -253,6 +261,7 @@ void Preferences::SetString(std::string_view key, std::string_view value) {
     } else {
         it->second = std::string(value);
     }
+    Changed();
     dirty_ = true;
 }
 
@@ -260,12 +269,14 @@ void Preferences::DeleteKey(std::string_view key) {
     auto it = values_.find(key);
     if (it == values_.end()) return;
     values_.erase(it);
+    Changed();
     dirty_ = true;
 }
 
 void Preferences::DeleteAll() {
     if (values_.empty()) return;
     values_.clear();
+    Changed();
     dirty_ = true;
 }
 

@@ -37,6 +37,11 @@ public:
 
     const std::map<std::string, Value, std::less<>>& All() const { return values_; }
 
+    // Moves whenever a value may have changed (a set that changed it, a delete, an Open), and is
+    // never the same for two stores: a reader that keeps what it read with the version it read
+    // it at may use it again while version() still gives that number.
+    std::uint64_t version() const { return version_; }
+
     bool Dirty() const { return dirty_; }
     // Saves if changed since the last save: temporary file, flush, rename over the old file.
     // Returns false (and logs) when the save failed; the store stays dirty to retry later.
@@ -55,6 +60,9 @@ private:
     bool dirty_ = false;
     std::uint64_t opened_ = 0;  // which Open() a pending save belongs to
     std::string lastError_;
+    std::uint64_t version_ = NextVersion();
+    void Changed() { version_ = NextVersion(); }
+    static std::uint64_t NextVersion();
 };
 
 }  // namespace engine

@@ -73,8 +73,13 @@ void GamePanelHome::Start() {
 
 void GamePanelHome::Update() {
     const engine::Preferences& prefs = engine().prefs();
-    if (engine::Text* t = coinValue.get()) ShowNumber(*t, prefs.GetInt(keys::kCoinNum));
-    if (engine::Text* t = dieValue.get()) ShowNumber(*t, prefs.GetInt(keys::kDieNum));
+    if (prefs.version() != countsAt_) {
+        coins_ = prefs.GetInt(keys::kCoinNum);
+        deaths_ = prefs.GetInt(keys::kDieNum);
+        countsAt_ = prefs.version();
+    }
+    if (engine::Text* t = coinValue.get()) ShowNumber(*t, coins_);
+    if (engine::Text* t = dieValue.get()) ShowNumber(*t, deaths_);
 
     const engine::Input& in = engine().input();
     if (in.focusLost())

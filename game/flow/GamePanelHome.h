@@ -3,6 +3,8 @@
 // to chapter two, three or four. Pausing freezes game time through the time scale rather than
 // pushing a panel; home pops the chapter's top panel and goes to the title screen.
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Registry.h"
@@ -59,6 +61,11 @@ protected:
 
 private:
     void Skip(const ChapterOpening& row);
+
+    // The counters as last read from the preferences, and the store's version then.
+    std::uint64_t countsAt_ = 0;
+    int coins_ = 0;
+    int deaths_ = 0;
 };
 
 }  // namespace game

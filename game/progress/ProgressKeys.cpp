@@ -86,7 +86,17 @@ engine::Vec3 ParsePlayerPosition(std::string_view text) {
     return {ReadNumber(xs), ReadNumber(ys), 0};
 }
 
-int ReadLevelNum() { return engine::E().prefs().GetInt(keys::kLevelNum); }
+int ReadLevelNum() {
+    // Asked every frame by several behaviours: read again only once the store has changed.
+    static std::uint64_t readAt = 0;
+    static int levelNum = 0;
+    const engine::Preferences& prefs = engine::E().prefs();
+    if (prefs.version() != readAt) {
+        levelNum = prefs.GetInt(keys::kLevelNum);
+        readAt = prefs.version();
+    }
+    return levelNum;
+}
 
 void CountUp(engine::Preferences& prefs, std::string_view key) {
     const int now = prefs.GetInt(key);

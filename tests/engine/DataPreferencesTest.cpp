@@ -2,7 +2,9 @@
 // cannot be written.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -105,6 +107,39 @@ TEST_F(DataPreferences, DirtyOnlyOnRealChanges) {
     prefs.DeleteAll();  // already empty
     EXPECT_FALSE(prefs.Dirty());
     EXPECT_TRUE(log_.Lines().empty());
+}
+
+// Readers keep what they read with version(): it must move on every change and only then.
+TEST_F(DataPreferences, VersionMovesOnEveryChangeAndOnlyThen) {
+    Preferences prefs;
+    Preferences other;
+    EXPECT_NE(prefs.version(), other.version());
+    prefs.Open(File());
+    struct Step {
+        const char* what;
+        std::function<void(Preferences&)> apply;
+        bool changes;
+    };
+    const std::vector<Step> steps{
+        {"new key", [](Preferences& p) { p.SetInt("Level", 0); }, true},
+        {"same int", [](Preferences& p) { p.SetInt("Level", 0); }, false},
+        {"other int", [](Preferences& p) { p.SetInt("Level", 2); }, true},
+        {"string over an int", [](Preferences& p) { p.SetString("Level", "2"); }, true},
+        {"same string", [](Preferences& p) { p.SetString("Level", "2"); }, false},
+        {"delete a missing key", [](Preferences& p) { p.DeleteKey("Missing"); }, false},
+        {"flush", [](Preferences& p) { ASSERT_TRUE(p.Flush()); }, false},
+        {"delete", [](Preferences& p) { p.DeleteKey("Level"); }, true},
+        {"set again", [](Preferences& p) { p.SetInt("Coins", 4); }, true},
+        {"delete all", [](Preferences& p) { p.DeleteAll(); }, true},
+        {"delete all when empty", [](Preferences& p) { p.DeleteAll(); }, false},
+        {"open", [this](Preferences& p) { p.Open(File()); }, true},
+    };
+    for (const Step& s : steps) {
+        const std::uint64_t before = prefs.version();
+        s.apply(prefs);
+        EXPECT_EQ(prefs.version() != before, s.changes) << s.what;
+        EXPECT_NE(prefs.version(), other.version()) << s.what;
+    }
 }
 
 TEST_F(DataPreferences, FlushWritesOnlyWhenDirty) {

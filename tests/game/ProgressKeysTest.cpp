@@ -110,6 +110,26 @@ TEST(ProgressKeysTest, LevelNumIsReadAtEachCall) {
     EXPECT_EQ(reader.GetLevelNum(), 3);
     e.prefs().SetInt("level_num", 2);
     EXPECT_EQ(game::ReadLevelNum(), 2);
+    e.prefs().DeleteKey("level_num");
+    EXPECT_EQ(game::ReadLevelNum(), 0);
+    e.prefs().SetString("level_num", "2");  // another kind reads as none
+    EXPECT_EQ(game::ReadLevelNum(), 0);
+}
+
+TEST(ProgressKeysTest, LevelNumOfANewHostIsItsOwn) {
+    datatest::TempFolder dir;
+    datatest::QuietLog quiet;
+    engine::EngineConfig cfg;
+    cfg.dataDir = dir.Path();
+    {
+        engine::Engine e(cfg);
+        e.prefs().SetInt(game::keys::kLevelNum, 3);
+        EXPECT_EQ(game::ReadLevelNum(), 3);
+    }
+    engine::EngineConfig other;
+    other.dataDir = dir.Path() / "other";
+    engine::Engine e(other);
+    EXPECT_EQ(game::ReadLevelNum(), 0);
 }
 
 }  // namespace
