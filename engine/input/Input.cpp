@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <deque>
 #include <utility>
 
 #include "engine/core/Engine.h"
@@ -94,13 +95,13 @@ float Input::GetAxisRaw(std::string_view name) const {
 float Input::GetAxis(std::string_view name) const { return name == "Horizontal" ? smoothH_ : 0.f; }
 
 void Input::SubscribeJoystickMove(Behaviour* owner, std::function<void(const JoystickMove&)> fn) {
-    moveSubs_.push_back({owner->handle(), std::move(fn)});
+    moveSubs_.push_back({owner->handle(), std::make_shared<const decltype(fn)>(std::move(fn))});
 }
 void Input::SubscribeButtonDown(Behaviour* owner, std::function<void(const std::string&)> fn) {
-    buttonSubs_.push_back({owner->handle(), std::move(fn)});
+    buttonSubs_.push_back({owner->handle(), std::make_shared<const decltype(fn)>(std::move(fn))});
 }
 void Input::SubscribeTouchStart(Behaviour* owner, std::function<void(Vec2)> fn) {
-    touchSubs_.push_back({owner->handle(), std::move(fn)});
+    touchSubs_.push_back({owner->handle(), std::make_shared<const decltype(fn)>(std::move(fn))});
 }
 
 void Input::Unsubscribe(Behaviour* owner) {
@@ -112,13 +113,29 @@ void Input::Unsubscribe(Behaviour* owner) {
 }
 
 namespace {
+// Handlers may subscribe or unsubscribe: each raise goes through the list as it was when the
+// raise began. That copy is kept between raises (one per depth, for a handler that raises the
+// same kind again), so a raise allocates nothing once warm, and copying an entry only shares
+// its handler.
 template <class Subs, class Call>
 void Raise(Engine& e, Subs& subs, const char* what, Call call) {
-    auto copy = subs;  // handlers may subscribe or unsubscribe
+    thread_local std::deque<Subs> copies;  // a deque: a deeper raise adding one moves none
+    thread_local size_t depth = 0;
+    if (copies.size() <= depth) copies.resize(depth + 1);
+    struct Level {
+        size_t& depth;
+        Subs& copy;
+        ~Level() {
+            copy.clear();
+            --depth;
+        }
+    } level{++depth, copies[depth - 1]};
+    Subs& copy = level.copy;
+    copy.assign(subs.begin(), subs.end());
     for (auto& s : copy) {
         auto* b = static_cast<Behaviour*>(HandleTable::Get().Find(s.owner));
         if (!b) continue;
-        e.RunHook(b, what, [&] { call(s.fn); });
+        e.RunHook(b, what, [&] { call(*s.fn); });
     }
     subs.erase(std::remove_if(subs.begin(), subs.end(), [](auto& s) { return !HandleTable::Get().Find(s.owner); }),
                subs.end());

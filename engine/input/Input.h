@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -115,7 +116,7 @@ private:
     template <class Fn>
     struct Sub {
         Handle owner;
-        Fn fn;
+        std::shared_ptr<const Fn> fn;  // shared, so a raise's copy of the list is cheap
     };
     Engine& engine_;
     std::vector<RawEvent> queue_;

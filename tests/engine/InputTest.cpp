@@ -1,6 +1,7 @@
 // Input: keys and the virtual button "Jump", the axis "Horizontal" (raw and smoothed), and the
 // touch-control kit's events: joystick moves while held and one release, button downs, touch starts.
 #include <cstdio>
+#include <functional>
 
 #include "engine/input/Input.h"
 #include "engine/input/TouchControls.h"
@@ -34,9 +35,22 @@ public:
     }
 };
 
+// Notes each button it hears with its object's name, then runs `onHear` (set by the test).
+class ChurnProbe : public engine::Behaviour {
+public:
+    std::function<void()> onHear;
+    void Awake() override {
+        engine().input().SubscribeButtonDown(this, [this](const std::string& name) {
+            Note(gameObject()->name + " " + name);
+            if (onHear) onHear();
+        });
+    }
+};
+
 void RegisterTypes() {
     static bool done = [] {
         engine::TypeRegistry::Get().Add<InputProbe>("TestInputProbe");
+        engine::TypeRegistry::Get().Add<ChurnProbe>("TestChurnProbe");
         return true;
     }();
     (void)done;
@@ -284,6 +298,33 @@ TEST_F(InputTest, GoneOrUnsubscribedListenersHearNothing) {
     In().QueueFingerDown(1, {480, 400});
     Step();
     EXPECT_TRUE(Trace().empty()) << Trace().front();
+}
+
+// A raise goes through the listeners as they were when it began, whatever its handlers do to
+// the list: one dropped on the way is still heard, one added is heard from the next raise on, a
+// handler that drops itself finishes safely, and a raise from inside a handler sees the list as
+// it is at that moment.
+TEST_F(InputTest, HandlersThatChangeTheListenersDuringARaise) {
+    Load(R"([{"name": "A", "components": [{"type": "TestChurnProbe"}]},
+             {"name": "B", "components": [{"type": "TestChurnProbe"}]}])");
+    auto* a = Obj("A")->GetComponent<ChurnProbe>();
+    auto* b = Obj("B")->GetComponent<ChurnProbe>();
+    ASSERT_TRUE(a && b);
+    bool churned = false;
+    a->onHear = [&] {
+        if (churned) return;
+        churned = true;
+        In().Unsubscribe(a);
+        In().Unsubscribe(b);
+        In().SubscribeButtonDown(b, [](const std::string& name) { Note("B again " + name); });
+        In().RaiseButtonDown("inner");
+    };
+    Trace().clear();
+    In().RaiseButtonDown("one");
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"A one", "B again inner", "B one"}));
+    Trace().clear();
+    In().RaiseButtonDown("two");
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"B again two"}));
 }
 
 }  // namespace
