@@ -35,8 +35,11 @@ void DataWriter::Submit(Job job) {
     }
     {
         std::unique_lock lock(mutex_);
-        job.seq = ++nextSeq_;
+        // Numbered across every writer, so a number a reader kept never names another's job.
+        static std::atomic<std::uint64_t> lastJob{0};
+        job.seq = lastJob.fetch_add(1, std::memory_order_relaxed) + 1;
         latest_[job.file.string()] = {job.seq, job.text};
+        waiting_.store(latest_.size(), std::memory_order_release);
         queue_.push_back(std::move(job));
         // A forked child inherits the writer but not its thread: it starts one of its own (the
         // parent's std::thread object is left alone, it belongs to the parent).
@@ -62,9 +65,28 @@ std::optional<std::optional<std::string>> DataWriter::PendingAt(const std::strin
     return it->second.second;
 }
 
+std::uint64_t DataWriter::PendingJobAt(const std::string& file, std::uint64_t known,
+                                       std::optional<std::string>& text) const {
+    // Only this thread submits: once nothing is waiting, nothing can start waiting meanwhile.
+    if (waiting_.load(std::memory_order_acquire) == 0) return 0;
+    std::unique_lock lock(mutex_);
+    auto it = latest_.find(file);
+    if (it == latest_.end()) return 0;
+    if (it->second.first != known) text = it->second.second;
+    return it->second.first;
+}
+
 void DataWriter::Flush() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+void DataWriter::HoldForTests(bool held) {
+    {
+        std::unique_lock lock(mutex_);
+        held_ = held;
+    }
+    wake_.notify_all();
 }
 
 void DataWriter::Poll() {
@@ -88,7 +110,7 @@ std::string DataWriter::Perform(const Job& job) {
 void DataWriter::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        wake_.wait(lock, [this] { return stop_ || (!held_ && !queue_.empty()); });
         if (queue_.empty()) return;  // stopping, and everything is written
         Job job = std::move(queue_.front());
         queue_.pop_front();
@@ -99,6 +121,7 @@ void DataWriter::Run() {
         busy_ = false;
         auto it = latest_.find(job.file.string());
         if (it != latest_.end() && it->second.first == job.seq) latest_.erase(it);
+        waiting_.store(latest_.size(), std::memory_order_release);
         if (job.done) finished_.emplace_back(std::move(job.done), std::move(error));
         if (queue_.empty()) idle_.notify_all();
     }

@@ -13,6 +13,7 @@
 // polls once per frame), so callbacks and their log lines always run on the game thread.
 // The writer is the only thread of the engine; nothing else here is shared with it.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -48,8 +49,16 @@ public:
     // The same, for a path already held as text (no path object is built: readers that ask
     // every frame use this).
     std::optional<std::optional<std::string>> PendingAt(const std::string& file) const;
+    // The same told by a number, for readers that ask every frame: 0 when no job for the file is
+    // waiting, else the number of the last one (no other job of any writer has it). Only when
+    // that number is not `known` does `text` get what the job will leave (its text, or nothing
+    // for a removal), so such a reader copies each write's text once instead of every frame.
+    std::uint64_t PendingJobAt(const std::string& file, std::uint64_t known, std::optional<std::string>& text) const;
     // Waits until every job submitted so far is done (their callbacks wait for Poll).
     void Flush();
+    // Tests: while held, the thread starts no job, so jobs stay waiting (a Flush would wait until
+    // the hold ends; stopping the writer still does every job).
+    void HoldForTests(bool held);
     // Runs the callbacks of finished jobs, in order, on the calling thread.
     void Poll();
 
@@ -72,9 +81,10 @@ private:
     // The newest job per file (by path text) that is not done yet.
     std::map<std::string, std::pair<std::uint64_t, std::optional<std::string>>> latest_;
     std::vector<std::pair<Done, std::string>> finished_;
-    std::uint64_t nextSeq_ = 0;
+    std::atomic<std::size_t> waiting_{0};  // latest_.size(): nothing waiting is told without the lock
     bool busy_ = false;
     bool stop_ = false;
+    bool held_ = false;
     std::unique_ptr<std::thread> thread_;
     long threadProcess_ = 0;  // the process the thread runs in (a forked child has none)
 };

@@ -377,6 +377,11 @@ std::optional<std::optional<std::string>> DataFolder::PendingAt(const std::strin
     return writer_->PendingAt(file);
 }
 
+std::uint64_t DataFolder::PendingJobAt(const std::string& file, std::uint64_t known,
+                                       std::optional<std::string>& text) const {
+    return writer_->PendingJobAt(file, known, text);
+}
+
 std::string DataFolder::RemoveNow(const fs::path& file) {
     if (std::string refused = Refusal(file); !refused.empty()) return refused;
     auto outcome = std::make_shared<std::string>();

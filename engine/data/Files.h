@@ -83,9 +83,14 @@ public:
     std::optional<std::optional<std::string>> Pending(const std::filesystem::path& file) const;
     // The same for a path held as text, without building a path object.
     std::optional<std::optional<std::string>> PendingAt(const std::string& file) const;
+    // The same told by a job number (see DataWriter::PendingJobAt): 0 when nothing is waiting;
+    // `text` is filled only when the number is not `known`.
+    std::uint64_t PendingJobAt(const std::string& file, std::uint64_t known, std::optional<std::string>& text) const;
     // Waits for every pending write; runs finished callbacks (game thread only).
     void Flush();
     void Poll();
+    // Tests: keeps the folder's writes waiting while held (see DataWriter::HoldForTests).
+    void HoldWritesForTests(bool held) { writer_->HoldForTests(held); }
 
 private:
     std::string Refusal(const std::filesystem::path& file) const;

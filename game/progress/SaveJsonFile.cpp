@@ -152,8 +152,8 @@ void SaveJsonFile::WriteTextSoon(std::string_view fileName, std::string text, st
     if (!refused.empty()) finish(refused);
 }
 
-std::optional<std::optional<std::string>> SaveJsonFile::PendingText(const std::string& path) {
-    return engine::E().data().PendingAt(path);
+uint64_t SaveJsonFile::PendingJob(const std::string& path, uint64_t known, std::optional<std::string>& text) {
+    return engine::E().data().PendingJobAt(path, known, text);
 }
 
 std::optional<std::string> SaveJsonFile::ReadJsonFile(std::string_view fileName) {

@@ -86,34 +86,46 @@ public:
             engine::CachedFile file;
             uint64_t parsedVersion = UINT64_MAX;
             std::optional<T> record;
-            std::optional<std::string> pendingText;  // the write on its way last read
+            uint64_t pendingJob = 0;   // the write on its way last asked about (0: none)
+            bool pendingRemoval = false;  // that job removes the file
+            std::optional<std::string> pendingText;  // the text of the last write on its way read
             std::optional<T> pendingRecord;
         };
         static std::unordered_map<std::string, Entry> cache;
         static const std::optional<T> kNone;
-        static std::string path;  // kept, so a warm call allocates nothing
-        static std::string lastPath;
-        static Entry* last = nullptr;  // the entry of lastPath: map entries stay where they are
-        path.assign(JsonPath());
-        path += fileName;
-        if (!last || path != lastPath) {
+        static std::string path;  // the file's path, made again only when the folder or name change
+        static std::string lastRoot, lastName;
+        static Entry* last = nullptr;  // the entry of path: map entries stay where they are
+        const std::string& root = JsonPath();
+        if (!last || fileName != lastName || root != lastRoot) {
+            path.assign(root);
+            path += fileName;
             last = &cache[path];
-            lastPath = path;
+            lastRoot = root;
+            lastName = fileName;
         }
         Entry& e = *last;
-        if (auto pending = PendingText(path)) {
-            if (!*pending) return kNone;  // being removed
-            if (e.pendingText != **pending) {
-                e.pendingText = **pending;
-                if (e.pendingText->size() > kMaxFileBytes) {
-                    ReportBadFile(fileName, "too long", "longer than the limit");
-                    e.pendingRecord.reset();
-                } else {
-                    e.pendingRecord = RecordFromText<T>(fileName, *e.pendingText);
+        // A write on its way: its text is read (and the record made again if it differs from the
+        // last such text) once per write, not at every call.
+        std::optional<std::string> fresh;
+        if (const uint64_t job = PendingJob(path, e.pendingJob, fresh)) {
+            if (job != e.pendingJob) {
+                e.pendingJob = job;
+                e.pendingRemoval = !fresh;
+                if (fresh && e.pendingText != *fresh) {
+                    e.pendingText = std::move(fresh);
+                    if (e.pendingText->size() > kMaxFileBytes) {
+                        ReportBadFile(fileName, "too long", "longer than the limit");
+                        e.pendingRecord.reset();
+                    } else {
+                        e.pendingRecord = RecordFromText<T>(fileName, *e.pendingText);
+                    }
                 }
             }
+            if (e.pendingRemoval) return kNone;  // being removed
             return e.pendingRecord;
         }
+        e.pendingJob = 0;
         e.pendingText.reset();
         switch (e.file.Refresh(path)) {
             case engine::CachedFile::State::Missing: return kNone;
@@ -194,7 +206,8 @@ private:
     static std::string LogWriteSteps(std::string_view fileName, const std::string& text);
     // The two lines of a failed write (once while the same failure repeats).
     static void LogWriteFailure(const std::string& path, const std::string& error);
-    static std::optional<std::optional<std::string>> PendingText(const std::string& path);
+    // The data folder's job waiting for `path` (0: none); its text only when not `known`.
+    static uint64_t PendingJob(const std::string& path, uint64_t known, std::optional<std::string>& text);
     static void ReadGood(std::string_view fileName);
     static bool CoordinatesInWorld(const nlohmann::json& raw);
     static std::optional<std::string> LoadAsset(std::string_view fileName);

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,46 @@ TEST(DataWriteFileAtomic, FailedWriteLeavesTheOldFile) {
 
 TEST(DataWriteFileAtomic, EmptyPathFails) {
     EXPECT_NE(WriteFileAtomic("", "x"), "");
+}
+
+// Readers that ask every frame keep a waiting write's number: a new number for every write or
+// removal (never one another writer gave), its text only when asked with another number, and
+// nothing once the job is done.
+TEST(DataWriterJobs, EveryWaitingJobHasANumberOfItsOwn) {
+    datatest::TempFolder dir;
+    const std::string file = (dir.Path() / "a.json").string();
+    engine::DataWriter writer, other;
+    std::optional<std::string> text;
+    EXPECT_EQ(writer.PendingJobAt(file, 0, text), 0u);
+    writer.HoldForTests(true);
+    other.HoldForTests(true);
+    writer.Write(file, "one");
+    const std::uint64_t first = writer.PendingJobAt(file, 0, text);
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(text, std::optional<std::string>("one"));
+    text = "untouched";
+    EXPECT_EQ(writer.PendingJobAt(file, first, text), first);
+    EXPECT_EQ(text, std::optional<std::string>("untouched")) << "the text again for a known job";
+    EXPECT_EQ(writer.PendingJobAt((dir.Path() / "b.json").string(), 0, text), 0u);
+
+    const std::string otherFile = (dir.Path() / "c.json").string();
+    other.Write(otherFile, "one");
+    const std::uint64_t others = other.PendingJobAt(otherFile, 0, text);
+    writer.Write(file, "one");  // the same text again is another write
+    const std::uint64_t second = writer.PendingJobAt(file, first, text);
+    writer.Remove(file);
+    const std::uint64_t removal = writer.PendingJobAt(file, second, text);
+    EXPECT_EQ(text, std::nullopt) << "a removal leaves nothing";
+    const std::set<std::uint64_t> numbers{first, others, second, removal};
+    EXPECT_EQ(numbers.size(), 4u);
+    EXPECT_EQ(numbers.count(0), 0u);
+
+    writer.HoldForTests(false);
+    other.HoldForTests(false);
+    writer.Flush();
+    other.Flush();
+    EXPECT_EQ(writer.PendingJobAt(file, removal, text), 0u);
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST(DataReadWholeFile, MissingOrFolderIsNothing) {

@@ -184,6 +184,33 @@ TEST_F(JsonStore, AWriteLeftToTheWriterIsReadAtOnceAndAnsweredOnTheNextFrame) {
     EXPECT_EQ(SaveJsonFile::ReadJsonObjectCached<GuanKaBean>("LevelOne.json"), two) << "the record that is on disk";
 }
 
+// The cached read asks the folder's writer every call; it must show each write on its way, one
+// after another, then the file once they landed, and then a rewrite by someone else.
+TEST_F(JsonStore, TheCachedReadFollowsEveryWriteOnItsWayAndThenTheDisk) {
+    const GuanKaBean one = Record("LevelOne", "NodeOne", "1", -7.17f, 0, 0), two = Record("LevelOne", "NodeTwo", "1", 56, 2.5f, 0);
+    ASSERT_TRUE(SaveJsonFile::WriteJsonContent(one, "LevelOne.json"));
+    ASSERT_EQ(SaveJsonFile::ReadJsonObjectCached<GuanKaBean>("LevelOne.json"), one);
+    host.data().HoldWritesForTests(true);
+    for (const GuanKaBean* r : {&two, &one, &two}) {
+        SaveJsonFile::WriteJsonContent(*r, "LevelOne.json", [](bool) {});
+        EXPECT_EQ(SaveJsonFile::ReadJsonObjectCached<GuanKaBean>("LevelOne.json"), *r);
+        EXPECT_EQ(SaveJsonFile::ReadJsonObjectCached<GuanKaBean>("LevelOne.json"), *r) << "asked again";
+    }
+    EXPECT_EQ(ReadText(data / "LevelOne.json"), kNodeOneText) << "still waiting";
+    host.data().HoldWritesForTests(false);
+    host.Frame(1 / 60.f);
+    host.data().Flush();
+    EXPECT_EQ(ReadText(data / "LevelOne.json"), kNodeTwoText);
+    EXPECT_EQ(SaveJsonFile::ReadJsonObjectCached<GuanKaBean>("LevelOne.json"), two);
+    WriteText(data / "LevelOne.json.new", kNodeOneText);  // another copy's write: a rename
+    fs::rename(data / "LevelOne.json.new", data / "LevelOne.json");
+    EXPECT_EQ(SaveJsonFile::ReadJsonObjectCached<GuanKaBean>("LevelOne.json"), one);
+    host.data().HoldWritesForTests(true);
+    SaveJsonFile::WriteJsonContent(two, "LevelOne.json", [](bool) {});
+    EXPECT_EQ(SaveJsonFile::ReadJsonObjectCached<GuanKaBean>("LevelOne.json"), two);
+    host.data().HoldWritesForTests(false);
+}
+
 // ---- SaveJsonFile.ReadJsonObject / ReadJsonFile ----
 
 // A record that would put the player beyond the world, or a file too long to be one, is
