@@ -225,12 +225,16 @@ void PlayerOne::OnJoystickMove(const engine::JoystickMove& move) {
         if (facedircetion != 0) ApplyFacing();
         return;
     }
-    if (!rb) rb = GetComponent<engine::Rigidbody2D>();
-    if (engine::Rigidbody2D* body = rb.get())
-        body->SetVelocity({move.axis.x * speed * PhysicsStep(), body->velocity().y});
-    if (anim) {
-        anim->SetFloat(kWalk, std::fabs(move.axis.x));
-        anim->SetBool(kRun, false);
+    // Every frame the stick is held: each handle is looked up once.
+    engine::Rigidbody2D* body = rb.get();
+    if (!body) {
+        rb = GetComponent<engine::Rigidbody2D>();
+        body = rb.get();
+    }
+    if (body) body->SetVelocity({move.axis.x * speed * PhysicsStep(), body->velocity().y});
+    if (engine::Animator* a = anim.get()) {
+        a->SetFloat(kWalk, std::fabs(move.axis.x));
+        a->SetBool(kRun, false);
     }
     facedircetion = move.axis.x < 0 ? -1.f : 1.f;
     ApplyFacing();
