@@ -1,7 +1,9 @@
 #include "game/player/FollowPlayer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "game/Tags.h"
 #include "engine/core/Engine.h"
@@ -50,6 +52,13 @@ float FollowPlayer::LiftFactor(float dt) {
     return 1.f - std::exp(-kLiftRate * dt);
 }
 
+const FollowPlayer::FrameFactors& FollowPlayer::Factors(float dt) {
+    // Frames mostly keep their length: the powers are taken again only for a new one.
+    if (!factors_.known || std::bit_cast<uint32_t>(dt) != std::bit_cast<uint32_t>(factors_.dt))
+        factors_ = {true, dt, EaseFactor(dt), LiftFactor(dt)};
+    return factors_;
+}
+
 float FollowPlayer::Clamp(float v, float lo, float hi) {
     if (v < lo) return lo;
     if (v > hi) return hi;
@@ -78,7 +87,7 @@ void FollowPlayer::LateUpdate() {
     cutPending_ = false;
     placed_ = true;
     const float dt = engine().time().deltaTime;
-    const float t = cut ? 1.f : EaseFactor(dt);
+    const float t = cut ? 1.f : Factors(dt).ease;
     switch (direction) {
         case 0:
         case 2:
@@ -160,8 +169,16 @@ bool FollowPlayer::PlayerShown(const engine::Camera& cam) const {
 // below the scene's height, which shows the chapter's floors as they were drawn to be seen. The
 // tower mode follows the player's height already and only gets the push.
 void FollowPlayer::KeepInView(const engine::Camera& cam, float dt, bool cut) {
-    const float turn = transform().rotation() * kDegrees;
-    const engine::Vec2 up{-std::sin(turn), std::cos(turn)};
+    // The camera's turn is set by the scene and hardly ever changes: its sine and cosine are
+    // worked out again only when it does.
+    const float rotation = transform().rotation();
+    if (!upKnown_ || std::bit_cast<uint32_t>(rotation) != std::bit_cast<uint32_t>(upRotation_)) {
+        const float turn = rotation * kDegrees;
+        up_ = {-std::sin(turn), std::cos(turn)};
+        upRotation_ = rotation;
+        upKnown_ = true;
+    }
+    const engine::Vec2 up = up_;
     const engine::Vec3 at = transform().position();
     const float height = Dot(at.xy(), up);
     const auto [bottom, top] = BodyAlong(up);
@@ -179,7 +196,7 @@ void FollowPlayer::KeepInView(const engine::Camera& cam, float dt, bool cut) {
             // frame's to this one's, so a rising or falling player is followed alike at
             // every frame rate, not only a still one.
             const float drift = (comfortable - goal_) / (kLiftRate * dt);
-            lift_ = comfortable - drift + (lift_ - goal_ + drift) * (1 - LiftFactor(dt));
+            lift_ = comfortable - drift + (lift_ - goal_ + drift) * (1 - Factors(dt).lift);
         }
         goal_ = comfortable;
         eased_ = true;

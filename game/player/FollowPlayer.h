@@ -76,6 +76,20 @@ private:
     mutable engine::Ref<engine::SpriteRenderer> sprite_;
     mutable engine::Handle spriteOwner_;  // the player object sprite_ was found on
 
+    // EaseFactor and LiftFactor of the last frame length asked for.
+    struct FrameFactors {
+        bool known = false;
+        float dt = 0;
+        float ease = 0;
+        float lift = 0;
+    };
+    const FrameFactors& Factors(float dt);
+    FrameFactors factors_;
+    // The camera's own up axis for the turn it had when last asked.
+    bool upKnown_ = false;
+    float upRotation_ = 0;
+    engine::Vec2 up_;
+
     bool cutPending_ = false;
     bool placed_ = false;
     bool restKnown_ = false;

@@ -225,6 +225,19 @@ TEST_F(FramedFollow, ATurnedCameraRisesAlongItsOwnUp) {
     EXPECT_LE(4.5f, -c + 2 - FollowPlayer::kEdge + 1e-3f);
 }
 
+// A camera turned while it follows (a section seen upside down from then on) keeps the body
+// inside the rows along its new up at once, as one turned from the start does.
+TEST_F(FramedFollow, ACameraTurnedOnTheWayFollowsItsNewUp) {
+    FollowPlayer* follow = MakeFramed({0, 1.5f, 0});
+    engine::GameObject* player = MakePlayer({0, 0, 0});
+    for (int f = 0; f < 10; ++f) engine.Frame(kFrame);
+    follow->gameObject()->transform().SetRotation(180);
+    player->transform().SetPosition({0, -4, 0});
+    engine.Frame(kFrame);
+    const float c = follow->gameObject()->transform().position().y;
+    EXPECT_LE(4.5f, -c + 2 - FollowPlayer::kEdge + 1e-3f) << "the body's far side is cut";
+}
+
 // A player under the floors (a fall into a pit) does not pull the camera below its set height,
 // so nothing under the chapter's drawn ground shows.
 TEST_F(FramedFollow, NeverGoesBelowItsSetHeight) {
