@@ -10,6 +10,11 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
+std::uint64_t DataWriter::NextStamp() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 DataWriter::~DataWriter() {
     {
         std::unique_lock lock(mutex_);
@@ -36,10 +41,10 @@ void DataWriter::Submit(Job job) {
     {
         std::unique_lock lock(mutex_);
         // Numbered across every writer, so a number a reader kept never names another's job.
-        static std::atomic<std::uint64_t> lastJob{0};
-        job.seq = lastJob.fetch_add(1, std::memory_order_relaxed) + 1;
+        job.seq = NextStamp();
         latest_[job.file.string()] = {job.seq, job.text};
         waiting_.store(latest_.size(), std::memory_order_release);
+        changes_.store(NextStamp(), std::memory_order_release);
         queue_.push_back(std::move(job));
         // A forked child inherits the writer but not its thread: it starts one of its own (the
         // parent's std::thread object is left alone, it belongs to the parent).
@@ -122,6 +127,7 @@ void DataWriter::Run() {
         auto it = latest_.find(job.file.string());
         if (it != latest_.end() && it->second.first == job.seq) latest_.erase(it);
         waiting_.store(latest_.size(), std::memory_order_release);
+        changes_.store(NextStamp(), std::memory_order_release);
         if (job.done) finished_.emplace_back(std::move(job.done), std::move(error));
         if (queue_.empty()) idle_.notify_all();
     }

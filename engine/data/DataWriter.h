@@ -54,6 +54,9 @@ public:
     // that number is not `known` does `text` get what the job will leave (its text, or nothing
     // for a removal), so such a reader copies each write's text once instead of every frame.
     std::uint64_t PendingJobAt(const std::string& file, std::uint64_t known, std::optional<std::string>& text) const;
+    // Moves, to a number no other writer gives, whenever a job is submitted or done: while it
+    // stays, every Pending answer stays as it was (read it before asking them).
+    std::uint64_t changes() const { return changes_.load(std::memory_order_acquire); }
     // Waits until every job submitted so far is done (their callbacks wait for Poll).
     void Flush();
     // Tests: while held, the thread starts no job, so jobs stay waiting (a Flush would wait until
@@ -81,6 +84,8 @@ private:
     // The newest job per file (by path text) that is not done yet.
     std::map<std::string, std::pair<std::uint64_t, std::optional<std::string>>> latest_;
     std::vector<std::pair<Done, std::string>> finished_;
+    std::atomic<std::uint64_t> changes_{NextStamp()};
+    static std::uint64_t NextStamp();
     std::atomic<std::size_t> waiting_{0};  // latest_.size(): nothing waiting is told without the lock
     bool busy_ = false;
     bool stop_ = false;

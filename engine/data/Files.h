@@ -86,6 +86,8 @@ public:
     // The same told by a job number (see DataWriter::PendingJobAt): 0 when nothing is waiting;
     // `text` is filled only when the number is not `known`.
     std::uint64_t PendingJobAt(const std::string& file, std::uint64_t known, std::optional<std::string>& text) const;
+    // Moves whenever a write is submitted or done (see DataWriter::changes).
+    std::uint64_t PendingChanges() const { return writer_->changes(); }
     // Waits for every pending write; runs finished callbacks (game thread only).
     void Flush();
     void Poll();

@@ -152,6 +152,8 @@ void SaveJsonFile::WriteTextSoon(std::string_view fileName, std::string text, st
     if (!refused.empty()) finish(refused);
 }
 
+uint64_t SaveJsonFile::PendingChanges() { return engine::E().data().PendingChanges(); }
+
 uint64_t SaveJsonFile::PendingJob(const std::string& path, uint64_t known, std::optional<std::string>& text) {
     return engine::E().data().PendingJobAt(path, known, text);
 }

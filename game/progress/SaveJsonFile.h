@@ -87,6 +87,7 @@ public:
             uint64_t parsedVersion = UINT64_MAX;
             std::optional<T> record;
             uint64_t pendingJob = 0;   // the write on its way last asked about (0: none)
+            uint64_t askedAt = 0;      // the folder's PendingChanges() when it was asked (0: never)
             bool pendingRemoval = false;  // that job removes the file
             std::optional<std::string> pendingText;  // the text of the last write on its way read
             std::optional<T> pendingRecord;
@@ -107,8 +108,12 @@ public:
         Entry& e = *last;
         // A write on its way: its text is read (and the record made again if it differs from the
         // last such text) once per write, not at every call.
+        // While no write was submitted or done since the last call, its answer stands.
         std::optional<std::string> fresh;
-        if (const uint64_t job = PendingJob(path, e.pendingJob, fresh)) {
+        const uint64_t changes = PendingChanges();
+        const uint64_t job = changes == e.askedAt ? e.pendingJob : PendingJob(path, e.pendingJob, fresh);
+        e.askedAt = changes;
+        if (job) {
             if (job != e.pendingJob) {
                 e.pendingJob = job;
                 e.pendingRemoval = !fresh;
@@ -208,6 +213,8 @@ private:
     static void LogWriteFailure(const std::string& path, const std::string& error);
     // The data folder's job waiting for `path` (0: none); its text only when not `known`.
     static uint64_t PendingJob(const std::string& path, uint64_t known, std::optional<std::string>& text);
+    // The data folder's PendingChanges().
+    static uint64_t PendingChanges();
     static void ReadGood(std::string_view fileName);
     static bool CoordinatesInWorld(const nlohmann::json& raw);
     static std::optional<std::string> LoadAsset(std::string_view fileName);

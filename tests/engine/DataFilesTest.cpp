@@ -143,9 +143,12 @@ TEST(DataWriterJobs, EveryWaitingJobHasANumberOfItsOwn) {
     engine::DataWriter writer, other;
     std::optional<std::string> text;
     EXPECT_EQ(writer.PendingJobAt(file, 0, text), 0u);
+    EXPECT_NE(writer.changes(), other.changes());
     writer.HoldForTests(true);
     other.HoldForTests(true);
+    const std::uint64_t idle = writer.changes();
     writer.Write(file, "one");
+    EXPECT_NE(writer.changes(), idle) << "a submitted job is a change";
     const std::uint64_t first = writer.PendingJobAt(file, 0, text);
     EXPECT_NE(first, 0u);
     EXPECT_EQ(text, std::optional<std::string>("one"));
@@ -166,9 +169,11 @@ TEST(DataWriterJobs, EveryWaitingJobHasANumberOfItsOwn) {
     EXPECT_EQ(numbers.size(), 4u);
     EXPECT_EQ(numbers.count(0), 0u);
 
+    const std::uint64_t waiting = writer.changes();
     writer.HoldForTests(false);
     other.HoldForTests(false);
     writer.Flush();
+    EXPECT_NE(writer.changes(), waiting) << "a job done is a change";
     other.Flush();
     EXPECT_EQ(writer.PendingJobAt(file, removal, text), 0u);
     EXPECT_FALSE(fs::exists(file));
