@@ -1420,6 +1420,7 @@ bool Renderer::ComposeTarget(int w, int h) {
 }
 
 void Renderer::PrepareCover() {
+    WarmDrawing();
     int w = 0, h = 0;
     if (!cover || SDL_GetRendererOutputSize(r_, &w, &h) != 0 || w <= 0 || h <= 0) return;
     cover->Prepare(w, h);
@@ -1764,12 +1765,17 @@ bool Renderer::Render(Engine& e, bool force, Steps* capture) {
         comp_->lastCover = coverStamp;
         if (coverStamp == 0) comp_->last.clear();
     };
+    // Spare time for what a later frame would make (never on a frame over the held still).
+    if (!worldOnly && !(cover && cover->Stamp() != 0)) WarmTemplates(e, f.view.w, f.view.h);
     if (same && !force) {
         keepPieces();
         return false;
     }
 
+    // The counters drawn over the world are noted (WarmTemplates renders their next values).
+    text_->noteNumbers = !worldOnly && !(cover && cover->Stamp() != 0);
     f.RunAll(staticCount, *static_);
+    text_->noteNumbers = false;
     keepPieces();
     text_->EndFrame();
     DropUnusedBakes();

@@ -71,7 +71,9 @@ public:
     WorldCover* cover = nullptr;
     // Makes what the cover needs at the target's size now, as an ordinary frame would: for a host
     // to call at start-up, so the first frame does not make two screen-sized textures (several
-    // milliseconds each).
+    // milliseconds each). The first call also draws each kind of drawing this renderer does
+    // once, unseen: a driver that builds its programs at their first use (OpenGL's) builds them
+    // then, not in the first frames that show.
     void PrepareCover();
     // Off: every frame over a cover draws the cover and all of the UI again (to compare with).
     bool composeUnderCover = true;
@@ -197,6 +199,29 @@ private:
     SDL_Texture* strip_ = nullptr;
     int stripW_ = 0;
     uint32_t stripFormat_ = 0, stripRgb_ = 0;
+
+    // Ahead of the copies of the templates the scene preloaded (a panel that shows at a death):
+    // the frames of their pictures, and their texts as a copy at the top of the scene would draw
+    // them on a target of w x h, a few a frame from the scene's third frame on, never on a frame
+    // over a cover. Each text is kept until the scene changes.
+    void WarmTemplates(Engine& e, int w, int h);
+    void ListWarm(Engine& e, int w, int h);
+    struct WarmText {
+        std::string text;
+        float px = 0, w = 0;
+        int align = 0;
+        bool outline = false;
+    };
+    std::vector<WarmText> warmTexts_;
+    std::vector<std::string> warmSheets_;
+    size_t warmTextAt_ = 0, warmSheetAt_ = 0;
+    int warmW_ = 0, warmH_ = 0;
+    std::string warmScene_;
+    const void* warmEngine_ = nullptr;
+    long warmFrames_ = 0;  // frames since the list was made
+    // Draws every kind of drawing once, off screen, into each kind of target (see PrepareCover).
+    void WarmDrawing();
+    bool drawingWarmed_ = false;
 };
 
 }  // namespace engine
