@@ -1399,6 +1399,7 @@ bool Renderer::ComposeTarget(int w, int h) {
     c.failedW = c.tex ? 0 : w;
     c.failedH = c.tex ? 0 : h;
     if (c.tex) SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_NONE);
+    if (c.tex) Touch(r_, c.tex);
     return c.tex != nullptr;
 }
 

@@ -75,6 +75,10 @@ public:
     // once, unseen: a driver that builds its programs at their first use (OpenGL's) builds them
     // then, not in the first frames that show.
     void PrepareCover();
+    // Draws into a picture made to be drawn into once (a plain clear, then back to the target
+    // before): a driver that sets up its memory or its drawing into it at the first use (OpenGL's)
+    // does so now, not in the frame that first draws into it.
+    static void Touch(SDL_Renderer* r, SDL_Texture* target);
     // Off: every frame over a cover draws the cover and all of the UI again (to compare with).
     bool composeUnderCover = true;
     // How many times the cover was drawn, into any target, and how many UI elements (and touch

@@ -161,8 +161,21 @@ void Renderer::WarmTemplates(Engine& e, int w, int h) {
     while (budget > 0 && text_->WarmNextNumber()) --budget;
 }
 
+void Renderer::Touch(SDL_Renderer* r, SDL_Texture* target) {
+    SDL_Texture* before = SDL_GetRenderTarget(r);
+    if (SDL_SetRenderTarget(r, target) != 0) return;
+    Uint8 cr = 0, cg = 0, cb = 0, ca = 0;
+    SDL_GetRenderDrawColor(r, &cr, &cg, &cb, &ca);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    SDL_RenderFlush(r);
+    SDL_SetRenderDrawColor(r, cr, cg, cb, ca);
+    SDL_SetRenderTarget(r, before);
+}
+
 void Renderer::WarmDrawing() {
     if (drawingWarmed_) return;
+    static constexpr SDL_Rect kOne{0, 0, 1, 1};
     drawingWarmed_ = true;
     // The kinds of target the frames draw into: the screen, pictures in the screen's format
     // (the still, the composed panel, the static layers' pieces) and plain RGBA ones.
@@ -191,12 +204,18 @@ void Renderer::WarmDrawing() {
         }
     for (SDL_Texture* target : targets) {
         if (SDL_SetRenderTarget(r_, target) != 0) continue;
-        for (SDL_BlendMode blend : {SDL_BLENDMODE_NONE, SDL_BLENDMODE_BLEND}) {
+        // Each blending unclipped and clipped (a clipped drawing is a kind of its own to some
+        // drivers).
+        for (int kind = 0; kind < 4; ++kind) {
+            const SDL_BlendMode blend = kind % 2 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+            const SDL_Rect clip{0, 0, 2, 2};
+            SDL_RenderSetClipRect(r_, kind >= 2 ? &clip : nullptr);
             SDL_SetRenderDrawBlendMode(r_, blend);
             SDL_SetRenderDrawColor(r_, 40, 40, 40, 128);
             const SDL_Rect one{0, 0, 1, 1};
             SDL_RenderFillRect(r_, &one);
             SDL_RenderDrawLine(r_, 0, 0, 1, 0);
+            SDL_RenderDrawRect(r_, &clip);
             const SDL_Vertex v[3] = {{{0, 0}, {255, 255, 255, 128}, {0, 0}},
                                      {{1, 0}, {255, 255, 255, 128}, {0, 0}},
                                      {{0, 1}, {255, 255, 255, 128}, {0, 0}}};
@@ -206,18 +225,19 @@ void Renderer::WarmDrawing() {
                 SDL_SetTextureBlendMode(t, blend);
                 SDL_SetTextureColorMod(t, 200, 200, 200);
                 SDL_SetTextureAlphaMod(t, 128);
-                const SDL_Rect to{0, 0, 1, 1};
-                SDL_RenderCopy(r_, t, nullptr, &to);
+                SDL_RenderCopy(r_, t, nullptr, &one);
                 const SDL_FRect turned{0, 0, 2, 2};
                 SDL_RenderCopyExF(r_, t, nullptr, &turned, 30, nullptr, SDL_FLIP_HORIZONTAL);
                 SDL_SetTextureColorMod(t, 255, 255, 255);
                 SDL_SetTextureAlphaMod(t, 255);
+                SDL_RenderCopy(r_, t, nullptr, &one);
             }
+            SDL_RenderClear(r_);
         }
+        SDL_RenderSetClipRect(r_, nullptr);
         // Run now: the driver builds what these need before the frames that show.
         Uint32 pixel = 0;
-        const SDL_Rect one{0, 0, 1, 1};
-        SDL_RenderReadPixels(r_, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+        SDL_RenderReadPixels(r_, &kOne, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
     }
     SDL_SetRenderTarget(r_, before);
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
