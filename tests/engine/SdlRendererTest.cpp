@@ -673,6 +673,30 @@ TEST_F(SdlRendererTest, OnePictureStretchedWithTwoFlipsAndTwoTintsLooksAsSdlDraw
     EXPECT_GE(renderer_->stretchedCount(), 5u) << "the flips and the UI's tints are pictures of their own";
 }
 
+// Getting ready at start-up (each kind of drawing once, unseen; the cover's pictures made)
+// leaves the target as it was: the first frame after it is the frame drawn without it.
+TEST_F(SdlRendererTest, GettingReadyAtStartUpChangesNoFrame) {
+    Target(200, 100);
+    Load(std::string("[") + kCamera + kStillScene);
+    auto pixels = [&] {
+        std::vector<Rgb> all;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) all.push_back(At(x, y));
+        return all;
+    };
+    Draw();
+    const std::vector<Rgb> plain = pixels();
+    renderer_ = std::make_unique<engine::Renderer>(sdl_);
+    engine::StillFrame still(sdl_);
+    still.Attach(*renderer_, E());
+    renderer_->PrepareCover();
+    EXPECT_EQ(SDL_GetRenderTarget(sdl_), nullptr) << "the target is the screen again";
+    EXPECT_EQ(SDL_RenderIsClipEnabled(sdl_), SDL_FALSE);
+    Draw();
+    EXPECT_TRUE(pixels() == plain) << "the first frame after getting ready differs";
+    still.Detach();
+}
+
 // A still is kept as drawing steps that name the stretched pictures they copy; when the cache is
 // full as it is taken, the pictures of an earlier frame go and those the steps name stay, so the
 // still developed later is the world as SDL draws it.
