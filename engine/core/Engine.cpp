@@ -1048,6 +1048,12 @@ void PreloadEntry(const Json& node, Engine& e, std::vector<std::string>& next) {
 }  // namespace
 
 void Engine::Preload(std::string_view templateName) {
+    if (preloadedIn_ != sceneName_) {
+        preloaded_.clear();
+        preloadedIn_ = sceneName_;
+    }
+    if (std::find(preloaded_.begin(), preloaded_.end(), templateName) == preloaded_.end())
+        preloaded_.emplace_back(templateName);
     std::vector<std::string> todo{std::string(templateName)};
     std::unordered_set<std::string> seen;
     while (!todo.empty()) {

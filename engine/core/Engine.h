@@ -165,6 +165,11 @@ public:
     // frame). Objects are not made. Quiet about problems: a missing or broken file is left for
     // the copy that needs it, which fails as it would have without this.
     void Preload(std::string_view templateName);
+    // The templates Preload was asked for in the current scene, first asked first (each once):
+    // what a renderer may get ready ahead of their copies (their pictures and texts).
+    std::vector<std::string> PreloadedTemplates() const {
+        return preloadedIn_ == sceneName_ ? preloaded_ : std::vector<std::string>{};
+    }
     // Parsed JSON of a content resource, cached (templates, controllers, settings).
     const Json* ContentJson(std::string_view name);
     // The same document, shared (copies of a template keep what they were made from).
@@ -294,6 +299,8 @@ private:
     std::vector<TimedDestroy> timedDestroys_;
     uint64_t invokeOrder_ = 0;
     std::unordered_map<std::string, std::shared_ptr<const Json>> contentCache_;
+    std::vector<std::string> preloaded_;  // by Preload, in the scene preloadedIn_
+    std::string preloadedIn_;
     Json projectSettings_;
     bool projectLoaded_ = false;
     bool layerNamesRead_ = false;

@@ -224,10 +224,10 @@ TEST_F(SdlRendererTest, AHalfTurnedCameraDrawsTheUprightFrameTurnedAndLeavesTheU
 
         Obj("Main Camera")->transform().SetRotation(180);
         Draw();
-        const size_t pictures = renderer_->sizedCount();
+        const size_t pictures = renderer_->stretchedCount();
         EXPECT_GT(pictures, 0u);
         Draw();
-        EXPECT_EQ(renderer_->sizedCount(), pictures) << "stretched pictures are kept, not made again";
+        EXPECT_EQ(renderer_->stretchedCount(), pictures) << "stretched pictures are kept, not made again";
         int wrong = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -451,10 +451,10 @@ TEST_F(SdlRendererTest, StretchedSeeThroughPicturesDrawnFromTheirCopiesLookTheSa
         Draw();
         const std::vector<Rgb> bySdl = pixels();
         renderer_->bakeStretched = true;
-        const size_t before = renderer_->bakedCount();
+        const size_t before = renderer_->stretchedCount();
         Draw();
         const std::vector<Rgb> byCopy = pixels();
-        EXPECT_GT(renderer_->bakedCount(), before) << "no copy made at " << c.w << " x " << c.h;
+        EXPECT_GT(renderer_->stretchedCount(), before) << "no copy made at " << c.w << " x " << c.h;
         int worst = 0;
         for (size_t i = 0; i < bySdl.size(); ++i)
             worst = std::max({worst, std::abs(bySdl[i].r - byCopy[i].r), std::abs(bySdl[i].g - byCopy[i].g),
@@ -624,6 +624,125 @@ TEST_F(SdlRendererTest, FramesUnderAHeldStillDrawOnlyTheUiThatChanged) {
     Draw();
     EXPECT_EQ(At(96, 46).r, 0) << "the block is gone from the new still";
     expectSameAsPlain("a new still");
+}
+
+}  // namespace
+
+namespace {
+
+// The world's and the UI's stretched pictures share one cache: one picture drawn in one frame
+// flipped either way, mirrored by a negative scale, tinted by the copy (the world's) and with two
+// tints in it (the UI's), all at the same size, looks as SDL stretching each copy draws it.
+TEST_F(SdlRendererTest, OnePictureStretchedWithTwoFlipsAndTwoTintsLooksAsSdlDrawsIt) {
+    Target(200, 100);
+    Load(std::string("[") + kCamera + R"(,
+      {"name": "Plain", "position": [-8, 2, 0], "scale": [3, 3, 1], "components": [{"type": "SpriteRenderer", "sprite": "sprites/quad"}]},
+      {"name": "FlipX", "position": [-4, 2, 0], "scale": [3, 3, 1],
+       "components": [{"type": "SpriteRenderer", "sprite": "sprites/quad", "flipX": true}]},
+      {"name": "Down", "position": [0, 2, 0], "scale": [3, -3, 1], "components": [{"type": "SpriteRenderer", "sprite": "sprites/quad"}]},
+      {"name": "Tinted", "position": [4, 2, 0], "scale": [3, 3, 1],
+       "components": [{"type": "SpriteRenderer", "sprite": "sprites/quad", "color": "#80ff8080"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Warm", "components": [{"type": "UIRect", "anchor": [0, 0], "offset": [30, 30], "size": [37, 41]},
+                                        {"type": "Image", "sprite": "sprites/quad", "color": "#ff8040c0"}]},
+        {"name": "Cold", "components": [{"type": "UIRect", "anchor": [0, 0], "offset": [90, 30], "size": [37, 41]},
+                                        {"type": "Image", "sprite": "sprites/quad", "color": "#4080ff80"}]}]}
+    ])");
+    auto pixels = [&] {
+        std::vector<Rgb> all;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) all.push_back(At(x, y));
+        return all;
+    };
+    renderer_->bakeStretched = false;
+    Draw();
+    const std::vector<Rgb> bySdl = pixels();
+    renderer_->bakeStretched = true;
+    for (int i = 0; i < 2; ++i) {  // made, then taken from the cache
+        Draw();
+        const std::vector<Rgb> byCopy = pixels();
+        int worst = 0, worstAt = 0;
+        for (size_t k = 0; k < bySdl.size(); ++k) {
+            const int d = std::max({std::abs(bySdl[k].r - byCopy[k].r), std::abs(bySdl[k].g - byCopy[k].g),
+                                    std::abs(bySdl[k].b - byCopy[k].b)});
+            if (d > worst) worst = d, worstAt = static_cast<int>(k);
+        }
+        EXPECT_LE(worst, 2) << "frame " << i << ": pixel (" << worstAt % 200 << ", " << worstAt / 200 << ") is "
+                            << byCopy[worstAt] << ", SDL draws " << bySdl[worstAt];
+    }
+    EXPECT_GE(renderer_->stretchedCount(), 5u) << "the flips and the UI's tints are pictures of their own";
+}
+
+// Getting ready at start-up (each kind of drawing once, unseen; the cover's pictures made)
+// leaves the target as it was: the first frame after it is the frame drawn without it.
+TEST_F(SdlRendererTest, GettingReadyAtStartUpChangesNoFrame) {
+    Target(200, 100);
+    Load(std::string("[") + kCamera + kStillScene);
+    auto pixels = [&] {
+        std::vector<Rgb> all;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) all.push_back(At(x, y));
+        return all;
+    };
+    Draw();
+    const std::vector<Rgb> plain = pixels();
+    renderer_ = std::make_unique<engine::Renderer>(sdl_);
+    engine::StillFrame still(sdl_);
+    still.Attach(*renderer_, E());
+    renderer_->PrepareCover();
+    EXPECT_EQ(SDL_GetRenderTarget(sdl_), nullptr) << "the target is the screen again";
+    EXPECT_EQ(SDL_RenderIsClipEnabled(sdl_), SDL_FALSE);
+    Draw();
+    EXPECT_TRUE(pixels() == plain) << "the first frame after getting ready differs";
+    still.Detach();
+}
+
+// A still is kept as drawing steps that name the stretched pictures they copy; when the cache is
+// full as it is taken, the pictures of an earlier frame go and those the steps name stay, so the
+// still developed later is the world as SDL draws it.
+TEST_F(SdlRendererTest, AFullCacheKeepsThePicturesAKeptStillNames) {
+    Target(200, 100);
+    std::string world = std::string("[") + kCamera;
+    for (int i = 0; i < 8; ++i)
+        world += R"(, {"name": "S)" + std::to_string(i) + R"(", "position": [)" + std::to_string(-9 + 2.3f * i) +
+                 R"(, 0, 0], "components": [{"type": "SpriteRenderer", "sprite": "sprites/quad", "flipX": true}]})";
+    Load(world + "]");
+    engine::StillFrame still(sdl_);
+    still.Attach(*renderer_, E());
+    auto grow = [&](float s) {
+        for (int i = 0; i < 8; ++i)
+            Obj("S" + std::to_string(i))->transform().SetLocalScale({s + 0.1f * static_cast<float>(i), s, 1});
+    };
+    auto pixels = [&] {
+        std::vector<Rgb> all;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) all.push_back(At(x, y));
+        return all;
+    };
+    // Room for about five of the eight pictures of a frame.
+    renderer_->stretchBudget = 8 * 22 * 22;
+    grow(1.6f);
+    Draw();
+    ASSERT_GT(renderer_->stretchedCount(), 2u);
+    grow(2);  // new sizes: every picture is new
+    renderer_->bakeStretched = false;
+    Draw();
+    const std::vector<Rgb> bySdl = pixels();
+    renderer_->bakeStretched = true;
+    E().HoldStill(0);
+    ASSERT_TRUE(still.taken());
+    grow(1);  // moved on before the still is developed
+    Draw();
+    const std::vector<Rgb> under = pixels();
+    int worst = 0, worstAt = 0;
+    for (size_t k = 0; k < under.size(); ++k) {
+        const int d = std::max({std::abs(bySdl[k].r - under[k].r), std::abs(bySdl[k].g - under[k].g),
+                                std::abs(bySdl[k].b - under[k].b)});
+        if (d > worst) worst = d, worstAt = static_cast<int>(k);
+    }
+    EXPECT_LE(worst, 1) << "pixel (" << worstAt % 200 << ", " << worstAt / 200 << ") of the still is " << under[worstAt]
+                        << ", the world drawn at the moment it was taken " << bySdl[worstAt];
+    still.Detach();
 }
 
 }  // namespace

@@ -264,7 +264,7 @@ struct Renderer::Frame {
     // takes t's colour, alpha and blending when it is drawn (CarryMods): a step kept for later
     // draws with the ones its SetMod step gave t.
     SDL_Texture* SizedCopy(SDL_Texture* t, SDL_RendererFlip flip, int w, int h) {
-        if (!inWorld || !R.UsesSized()) return nullptr;
+        if (!inWorld || !R.UsesSized() || !R.bakeStretched) return nullptr;
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
         SDL_GetTextureBlendMode(t, &blend);
         if (flip == SDL_FLIP_NONE && blend == SDL_BLENDMODE_NONE) return nullptr;
@@ -842,11 +842,9 @@ Renderer::~Renderer() {
     static_.reset();
     text_.reset();
     if (turnTarget_) SDL_DestroyTexture(turnTarget_);
-    for (auto& [k, s] : sized_)
+    for (auto& [k, s] : stretched_)
         if (s.tex) SDL_DestroyTexture(s.tex);
     if (strip_) SDL_DestroyTexture(strip_);
-    for (Bake& b : baked_)
-        if (b.tex) SDL_DestroyTexture(b.tex);
     for (auto& [k, t] : textures_)
         if (t) SDL_DestroyTexture(t);
 }
@@ -882,39 +880,73 @@ SDL_Texture* Renderer::Texture(const SpriteRef& s, const SpriteSheet** sheetOut,
     return t;
 }
 
+namespace {
+// How long a stretched picture is kept without being drawn (frames).
+constexpr uint64_t kStretchKeep = 600;
+}  // namespace
+
+size_t Renderer::StretchHash::operator()(const StretchKey& k) const {
+    size_t h = std::hash<const void*>()(k.from);
+    auto mix = [&](uint64_t v) { h = (h ^ static_cast<size_t>(v)) * 1099511628211ull; };
+    for (int v : k.part) mix(static_cast<uint32_t>(v));
+    mix(static_cast<uint32_t>(k.w));
+    mix(static_cast<uint32_t>(k.h));
+    mix(static_cast<uint32_t>(k.flip) | (k.baked ? 4u : 0u));
+    mix(k.mods);
+    return h;
+}
+
 SDL_Texture* Renderer::Sized(SDL_Texture* t, int flip, int w, int h) {
     flip &= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
     if (!t || w <= 0 || h <= 0) return nullptr;
-    const SizedKey key{t, flip, w, h};
-    if (auto it = sized_.find(key); it != sized_.end()) {
+    auto named = keys_.find(t);
+    if (named == keys_.end()) return nullptr;
+    const SpriteFrame* frame = SpriteStore::Get().Frame(SpriteRef{named->second});
+    if (!frame) return nullptr;
+    return Stretched(t, *frame, {0, 0, frame->width, frame->height}, w, h, flip, nullptr);
+}
+
+SDL_Texture* Renderer::Baked(SDL_Texture* t, const SpriteFrame& f, const SDL_Rect* src, int w, int h) {
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    if (SDL_GetTextureBlendMode(t, &blend) != 0 || blend != SDL_BLENDMODE_BLEND) return nullptr;
+    const SDL_Rect part = src ? *src : SDL_Rect{0, 0, f.width, f.height};
+    if (w == part.w && h == part.h) return nullptr;  // not stretched
+    Uint8 mr = 255, mg = 255, mb = 255, ma = 255;
+    SDL_GetTextureColorMod(t, &mr, &mg, &mb);
+    SDL_GetTextureAlphaMod(t, &ma);
+    const uint32_t mods = (uint32_t{mr} << 24) | (uint32_t{mg} << 16) | (uint32_t{mb} << 8) | ma;
+    return Stretched(t, f, {part.x, part.y, part.w, part.h}, w, h, SDL_FLIP_NONE, &mods);
+}
+
+SDL_Texture* Renderer::Stretched(SDL_Texture* t, const SpriteFrame& f, std::array<int, 4> part, int w, int h,
+                                 int flip, const uint32_t* mods) {
+    const auto [px, py, pw, ph] = part;
+    if (w <= 0 || h <= 0 || pw <= 0 || ph <= 0 || px < 0 || py < 0 || px + pw > f.width || py + ph > f.height ||
+        f.rgba.size() < static_cast<size_t>(f.width) * static_cast<size_t>(f.height))
+        return nullptr;
+    const StretchKey key{t, part, w, h, flip, mods ? *mods : 0u, mods != nullptr};
+    if (auto it = stretched_.find(key); it != stretched_.end()) {
         it->second.used = frameCount_;
         return it->second.tex;
     }
-    auto named = keys_.find(t);
-    if (named == keys_.end()) return nullptr;
     const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
-    if (pixels > kSizedPixels / 8) return nullptr;  // a picture this big is stretched as it is copied
-    if (sizedPixels_ + pixels > kSizedPixels) {
-        // Full: the pictures not drawn this frame go.
-        for (auto it = sized_.begin(); it != sized_.end();) {
+    if (pixels > stretchBudget / 8) return nullptr;  // a picture this big is stretched as it is copied
+    if (stretchedPixels_ + pixels > stretchBudget) {
+        // Full: the pictures not drawn in this frame go (those drawn in it stay: the steps kept
+        // from it name them).
+        for (auto it = stretched_.begin(); it != stretched_.end();) {
             if (it->second.used == frameCount_) {
                 ++it;
                 continue;
             }
-            if (it->second.tex) {
-                SDL_DestroyTexture(it->second.tex);
-                sizedPixels_ -= static_cast<size_t>(it->first.w) * static_cast<size_t>(it->first.h);
-            }
-            it = sized_.erase(it);
+            if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+            stretchedPixels_ -= it->second.pixels;
+            it = stretched_.erase(it);
         }
-        if (sizedPixels_ + pixels > kSizedPixels) return nullptr;
+        if (stretchedPixels_ + pixels > stretchBudget) return nullptr;
     }
-    SizedPicture& made = sized_[key];
+    StretchedPicture& made = stretched_[key];  // a failure below is remembered as missing
     made.used = frameCount_;
-    const SpriteFrame* frame = SpriteStore::Get().Frame(SpriteRef{named->second});
-    if (!frame || frame->width <= 0 || frame->height <= 0 ||
-        frame->rgba.size() < static_cast<size_t>(frame->width) * static_cast<size_t>(frame->height))
-        return nullptr;  // remembered as missing
     if (screenFormat_ == 0) {
         SDL_Window* window = SDL_RenderGetWindow(r_);
         screenFormat_ = window ? SDL_GetWindowPixelFormat(window) : static_cast<uint32_t>(SDL_PIXELFORMAT_RGB888);
@@ -922,40 +954,61 @@ SDL_Texture* Renderer::Sized(SDL_Texture* t, int flip, int w, int h) {
             SDL_BYTESPERPIXEL(screenFormat_) != 4)
             screenFormat_ = SDL_PIXELFORMAT_RGB888;
     }
-    // Opaque pictures in the screen's own format are copied row by row; see-through ones blend
-    // through the renderer's quick path for this format.
-    const bool opaque = SDL_GetTextureUserData(t) == &kOpaqueMark;
-    const uint32_t format = opaque ? screenFormat_ : static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame->rgba.data()), frame->width,
-                                                          frame->height, 32, frame->width * 4, SDL_PIXELFORMAT_RGBA8888);
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
-    SDL_Texture* tex = nullptr;
-    if (src && dst) {
-        // Stretched as the renderer stretches a copy, then flipped, as a flipped copy is.
-        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-        SDL_Rect all{0, 0, w, h};
-        if (SDL_BlitScaled(src, nullptr, dst, &all) == 0) {
-            auto* px = static_cast<uint8_t*>(dst->pixels);
-            auto at = [&](int x, int y) { return reinterpret_cast<uint32_t*>(px + static_cast<size_t>(y) * dst->pitch) + x; };
-            if (flip & SDL_FLIP_HORIZONTAL)
-                for (int y = 0; y < h; ++y) std::reverse(at(0, y), at(w, y));
-            if (flip & SDL_FLIP_VERTICAL)
-                for (int y = 0; y < h / 2; ++y) std::swap_ranges(at(0, y), at(w, y), at(0, h - 1 - y));
-            tex = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STATIC, w, h);
-            if (tex && SDL_UpdateTexture(tex, nullptr, dst->pixels, dst->pitch) != 0) {
-                SDL_DestroyTexture(tex);
-                tex = nullptr;
-            }
+    // Stretched as SDL's software copy stretches (from the middle of each pixel), then flipped as
+    // a flipped copy is; with the tint and opacity in it, as its blend would lay them, when asked.
+    const uint32_t mr = mods ? (*mods >> 24) & 0xFF : 255, mg = mods ? (*mods >> 16) & 0xFF : 255,
+                   mb = mods ? (*mods >> 8) & 0xFF : 255, ma = mods ? *mods & 0xFF : 255;
+    std::vector<Uint32> from(static_cast<size_t>(pw) * static_cast<size_t>(ph));
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x) {
+            const uint32_t p = f.At(px + x, py + y);
+            const uint32_t r = ((p >> 24) & 0xFF) * mr / 255, g = ((p >> 16) & 0xFF) * mg / 255,
+                           b = ((p >> 8) & 0xFF) * mb / 255, a = (p & 0xFF) * ma / 255;
+            from[static_cast<size_t>(y) * static_cast<size_t>(pw) + static_cast<size_t>(x)] = (a << 24) | (r << 16) | (g << 8) | b;
         }
+    std::vector<Uint32> out(pixels);
+    const uint64_t incx = (static_cast<uint64_t>(pw) << 16) / static_cast<uint64_t>(w);
+    const uint64_t incy = (static_cast<uint64_t>(ph) << 16) / static_cast<uint64_t>(h);
+    uint64_t posy = incy / 2;
+    for (int y = 0; y < h; ++y, posy += incy) {
+        const Uint32* row = from.data() + static_cast<size_t>(posy >> 16) * static_cast<size_t>(pw);
+        const int toY = flip & SDL_FLIP_VERTICAL ? h - 1 - y : y;
+        Uint32* to = out.data() + static_cast<size_t>(toY) * static_cast<size_t>(w);
+        uint64_t posx = incx / 2;
+        for (int x = 0; x < w; ++x, posx += incx) to[flip & SDL_FLIP_HORIZONTAL ? w - 1 - x : x] = row[posx >> 16];
     }
-    if (src) SDL_FreeSurface(src);
-    if (dst) SDL_FreeSurface(dst);
+    // An opaque picture whose copy carries the tint is made in the screen's own format, copied
+    // row by row; see-through ones blend through the renderer's quick path for ARGB.
+    const bool opaque = !mods && SDL_GetTextureUserData(t) == &kOpaqueMark;
+    const uint32_t format = opaque ? screenFormat_ : static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888);
+    if (format != SDL_PIXELFORMAT_ARGB8888 &&
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, out.data(), w * 4, format, out.data(), w * 4) != 0)
+        return nullptr;
+    SDL_Texture* tex = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!tex) return nullptr;
+    if (SDL_UpdateTexture(tex, nullptr, out.data(), w * 4) != 0) {
+        SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
     if (opaque) SDL_SetTextureUserData(tex, &kOpaqueMark);
     made.tex = tex;
-    sizedPixels_ += pixels;
+    made.pixels = pixels;
+    stretchedPixels_ += pixels;
     return tex;
+}
+
+void Renderer::DropStaleStretched() {
+    for (auto it = stretched_.begin(); it != stretched_.end();) {
+        if (frameCount_ - it->second.used <= kStretchKeep) {
+            ++it;
+            continue;
+        }
+        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+        stretchedPixels_ -= it->second.pixels;
+        it = stretched_.erase(it);
+    }
 }
 
 void Renderer::Prewarm(Engine& e) {
@@ -1256,76 +1309,6 @@ SDL_Texture* Renderer::TurnTarget(int w, int h) {
     return turnTarget_;
 }
 
-namespace {
-// How long a copy made at a size is kept without being drawn, and how many pixels the copies
-// hold at most.
-constexpr long kBakeKeep = 600;
-constexpr long kBakePixels = 4L << 20;
-}  // namespace
-
-SDL_Texture* Renderer::Baked(SDL_Texture* t, const SpriteFrame& f, const SDL_Rect* src, int w, int h) {
-    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
-    if (SDL_GetTextureBlendMode(t, &blend) != 0 || blend != SDL_BLENDMODE_BLEND) return nullptr;
-    const SDL_Rect part = src ? *src : SDL_Rect{0, 0, f.width, f.height};
-    if (w <= 0 || h <= 0 || part.w <= 0 || part.h <= 0 || part.x < 0 || part.y < 0 || part.x + part.w > f.width ||
-        part.y + part.h > f.height || f.rgba.size() < static_cast<size_t>(f.width) * static_cast<size_t>(f.height))
-        return nullptr;
-    if (w == part.w && h == part.h) return nullptr;  // not stretched
-    Uint8 mr = 255, mg = 255, mb = 255, ma = 255;
-    SDL_GetTextureColorMod(t, &mr, &mg, &mb);
-    SDL_GetTextureAlphaMod(t, &ma);
-    const uint32_t mods = (uint32_t{mr} << 24) | (uint32_t{mg} << 16) | (uint32_t{mb} << 8) | ma;
-    const std::array<int, 6> key{part.x, part.y, part.w, part.h, w, h};
-    long pixels = 0;
-    for (Bake& b : baked_) {
-        if (b.from == t && b.part == key && b.mods == mods) {
-            b.lastUsed = renders_;
-            return b.tex;
-        }
-        pixels += static_cast<long>(b.part[4]) * b.part[5];
-    }
-    if (pixels + static_cast<long>(w) * h > kBakePixels) return nullptr;
-    // Stretched as SDL's software copy stretches (from the middle of each pixel), tinted and
-    // faded as its blend would.
-    std::vector<Uint32> tinted(static_cast<size_t>(part.w) * static_cast<size_t>(part.h));
-    for (int y = 0; y < part.h; ++y)
-        for (int x = 0; x < part.w; ++x) {
-            const uint32_t p = f.At(part.x + x, part.y + y);
-            const uint32_t r = ((p >> 24) & 0xFF) * mr / 255, g = ((p >> 16) & 0xFF) * mg / 255,
-                           b = ((p >> 8) & 0xFF) * mb / 255, a = (p & 0xFF) * ma / 255;
-            tinted[static_cast<size_t>(y) * static_cast<size_t>(part.w) + static_cast<size_t>(x)] =
-                (a << 24) | (r << 16) | (g << 8) | b;
-        }
-    std::vector<Uint32> out(static_cast<size_t>(w) * static_cast<size_t>(h));
-    const uint64_t incx = (static_cast<uint64_t>(part.w) << 16) / static_cast<uint64_t>(w);
-    const uint64_t incy = (static_cast<uint64_t>(part.h) << 16) / static_cast<uint64_t>(h);
-    uint64_t posy = incy / 2;
-    for (int y = 0; y < h; ++y, posy += incy) {
-        const Uint32* row = tinted.data() + static_cast<size_t>(posy >> 16) * static_cast<size_t>(part.w);
-        Uint32* to = out.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        uint64_t posx = incx / 2;
-        for (int x = 0; x < w; ++x, posx += incx) to[x] = row[posx >> 16];
-    }
-    SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!tex) return nullptr;
-    if (SDL_UpdateTexture(tex, nullptr, out.data(), w * 4) != 0) {
-        SDL_DestroyTexture(tex);
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    baked_.push_back({t, key, mods, tex, renders_});
-    return tex;
-}
-
-void Renderer::DropUnusedBakes() {
-    ++renders_;
-    std::erase_if(baked_, [&](const Bake& b) {
-        if (renders_ - b.lastUsed <= kBakeKeep) return false;
-        SDL_DestroyTexture(b.tex);
-        return true;
-    });
-}
-
 bool Renderer::OpaquePart(SDL_Texture* t, const SpriteFrame& f, int x, int y, int w, int h) {
     if (SDL_GetTextureUserData(t) == &kOpaqueMark) return true;
     auto& parts = opaqueParts_[t];
@@ -1416,10 +1399,12 @@ bool Renderer::ComposeTarget(int w, int h) {
     c.failedW = c.tex ? 0 : w;
     c.failedH = c.tex ? 0 : h;
     if (c.tex) SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_NONE);
+    if (c.tex) Touch(r_, c.tex);
     return c.tex != nullptr;
 }
 
 void Renderer::PrepareCover() {
+    WarmDrawing();
     int w = 0, h = 0;
     if (!cover || SDL_GetRendererOutputSize(r_, &w, &h) != 0 || w <= 0 || h <= 0) return;
     cover->Prepare(w, h);
@@ -1764,15 +1749,20 @@ bool Renderer::Render(Engine& e, bool force, Steps* capture) {
         comp_->lastCover = coverStamp;
         if (coverStamp == 0) comp_->last.clear();
     };
+    // Spare time for what a later frame would make (never on a frame over the held still).
+    if (!worldOnly && !(cover && cover->Stamp() != 0)) WarmTemplates(e, f.view.w, f.view.h);
     if (same && !force) {
         keepPieces();
         return false;
     }
 
+    // The counters drawn over the world are noted (WarmTemplates renders their next values).
+    text_->noteNumbers = !worldOnly && !(cover && cover->Stamp() != 0);
     f.RunAll(staticCount, *static_);
+    text_->noteNumbers = false;
     keepPieces();
     text_->EndFrame();
-    DropUnusedBakes();
+    DropStaleStretched();
     return true;
 }
 

@@ -71,8 +71,14 @@ public:
     WorldCover* cover = nullptr;
     // Makes what the cover needs at the target's size now, as an ordinary frame would: for a host
     // to call at start-up, so the first frame does not make two screen-sized textures (several
-    // milliseconds each).
+    // milliseconds each). The first call also draws each kind of drawing this renderer does
+    // once, unseen: a driver that builds its programs at their first use (OpenGL's) builds them
+    // then, not in the first frames that show.
     void PrepareCover();
+    // Draws into a picture made to be drawn into once (a plain clear, then back to the target
+    // before): a driver that sets up its memory or its drawing into it at the first use (OpenGL's)
+    // does so now, not in the frame that first draws into it.
+    static void Touch(SDL_Renderer* r, SDL_Texture* target);
     // Off: every frame over a cover draws the cover and all of the UI again (to compare with).
     bool composeUnderCover = true;
     // How many times the cover was drawn, into any target, and how many UI elements (and touch
@@ -94,10 +100,9 @@ public:
     // With the software renderer, a UI picture drawn stretched and see-through (a panel's
     // corners, the touch controls at the player's opacity) is drawn from a copy made at its size
     // with its tint and opacity in it: SDL blends an unstretched, untinted copy many times
-    // faster. Off: always stretched by SDL (to compare with). Copies made so far, for tests.
+    // faster. Off: always stretched by SDL, the world's pictures too (see UsesSized; to compare
+    // with).
     bool bakeStretched = true;
-    size_t bakedCount() const { return baked_.size(); }
-
     // Nine-slice images: screen pixels per sprite pixel at the reference screen height.
     static constexpr float kNineSlicePixel = 2;
 
@@ -115,16 +120,19 @@ public:
     // The texture of a sprite ("sprites/coin#spin2"), made on first use; nullptr when the sheet
     // or frame does not exist.
     SDL_Texture* Texture(const SpriteRef& s, const SpriteSheet** sheet = nullptr, const SpriteFrame** frame = nullptr);
-    // A sprite texture's picture stretched to w x h screen pixels, then flipped: made on first
-    // use and kept while it is drawn (at most kSizedPixels pixels in all). nullptr for a texture
-    // that is not a sprite's or when none can be made. See UsesSized.
+    // A sprite texture's picture stretched to w x h screen pixels, then flipped, taking its
+    // tint and opacity from the copy (see Stretched). nullptr for a texture that is not a
+    // sprite's or when none can be made. See UsesSized.
     SDL_Texture* Sized(SDL_Texture* t, int flip, int w, int h);
     // The software renderer stretches and flips a picture pixel by pixel at every copy, blending
     // see-through ones through its slowest path: there the world's upright pictures are copied
     // from their stretched pictures, pixel for pixel. Other renderers stretch and flip for free.
     bool UsesSized() const { return software_; }
-    size_t sizedCount() const { return sized_.size(); }
-    static constexpr size_t kSizedPixels = size_t{4} << 20;
+    // The pictures stretched ahead so far, of the world and of the UI, for tests; and the pixels
+    // they may hold in all (16 MB), which tests may lower.
+    size_t stretchedCount() const { return stretched_.size(); }
+    static constexpr size_t kStretchPixels = size_t{4} << 20;
+    size_t stretchBudget = kStretchPixels;
 
 private:
     struct Frame;
@@ -142,23 +150,33 @@ private:
     std::unique_ptr<TextRenderer> text_;
     std::unordered_map<std::string, SDL_Texture*> textures_;  // "sheet#frame"; nullptr: missing
     std::unordered_map<SDL_Texture*, std::string> keys_;  // each sprite texture's "sheet#frame"
-    struct SizedKey {
-        SDL_Texture* t;
-        int flip, w, h;
-        bool operator==(const SizedKey&) const = default;
+    // The pictures stretched ahead, the world's and the UI's, in one cache: a picture (a part of
+    // a sprite's, or all of it) at w x h, flipped, with a tint and opacity in it (the UI's) or
+    // taking them from each copy (the world's). Made on first use; one not drawn for 600 frames
+    // goes, and when a new one would pass stretchBudget the ones not drawn in this frame go
+    // first (those drawn in it stay, for the steps CaptureWorld kept name them); one over an
+    // eighth of the budget is never made.
+    struct StretchKey {
+        SDL_Texture* from;
+        std::array<int, 4> part;  // x, y, w, h of the picture's pixels
+        int w, h, flip;
+        uint32_t mods;  // the tint and opacity in it (RGBA), when baked
+        bool baked;
+        bool operator==(const StretchKey&) const = default;
     };
-    struct SizedHash {
-        size_t operator()(const SizedKey& k) const {
-            return std::hash<const void*>()(k.t) ^ (static_cast<size_t>(k.flip) << 1) ^
-                   (static_cast<size_t>(k.w) << 8) ^ (static_cast<size_t>(k.h) << 24);
-        }
+    struct StretchHash {
+        size_t operator()(const StretchKey& k) const;
     };
-    struct SizedPicture {
-        SDL_Texture* tex = nullptr;
-        uint64_t used = 0;  // the frame it was last drawn in
+    struct StretchedPicture {
+        SDL_Texture* tex = nullptr;  // nullptr: could not be made
+        uint64_t used = 0;           // the frame it was last drawn in
+        size_t pixels = 0;
     };
-    std::unordered_map<SizedKey, SizedPicture, SizedHash> sized_;
-    size_t sizedPixels_ = 0;
+    SDL_Texture* Stretched(SDL_Texture* t, const SpriteFrame& f, std::array<int, 4> part, int w, int h, int flip,
+                           const uint32_t* mods);
+    void DropStaleStretched();
+    std::unordered_map<StretchKey, StretchedPicture, StretchHash> stretched_;
+    size_t stretchedPixels_ = 0;
     uint64_t frameCount_ = 0;
     bool software_ = false;
     uint32_t screenFormat_ = 0;  // the target's pixel format, for opaque stretched pictures
@@ -179,24 +197,37 @@ private:
     // fill: the software renderer blends a copy several times faster than a fill.
     SDL_Texture* Strip(int w, uint32_t format, uint32_t rgb);
     // The copy of part `src` (all when null) of the picture `t` at w x h with t's tint and
-    // opacity in it, made on first use; nullptr where it is not worth it or cannot be made.
+    // opacity in it (see Stretched); nullptr where it is not worth it or cannot be made.
     SDL_Texture* Baked(SDL_Texture* t, const SpriteFrame& f, const SDL_Rect* src, int w, int h);
-    void DropUnusedBakes();
-    struct Bake {
-        SDL_Texture* from = nullptr;
-        std::array<int, 6> part{};  // src x, y, w, h, then w, h
-        uint32_t mods = 0;
-        SDL_Texture* tex = nullptr;
-        long lastUsed = 0;
-    };
-    std::vector<Bake> baked_;
-    long renders_ = 0;
     // Which parts of a picture have no see-through pixel, by texture and part (x, y, w, h).
     bool OpaquePart(SDL_Texture* t, const SpriteFrame& f, int x, int y, int w, int h);
     std::unordered_map<SDL_Texture*, std::vector<std::pair<std::array<int, 4>, bool>>> opaqueParts_;
     SDL_Texture* strip_ = nullptr;
     int stripW_ = 0;
     uint32_t stripFormat_ = 0, stripRgb_ = 0;
+
+    // Ahead of the copies of the templates the scene preloaded (a panel that shows at a death):
+    // the frames of their pictures, and their texts as a copy at the top of the scene would draw
+    // them on a target of w x h, a few a frame from the scene's third frame on, never on a frame
+    // over a cover. Each text is kept until the scene changes.
+    void WarmTemplates(Engine& e, int w, int h);
+    void ListWarm(Engine& e, int w, int h);
+    struct WarmText {
+        std::string text;
+        float px = 0, w = 0;
+        int align = 0;
+        bool outline = false;
+    };
+    std::vector<WarmText> warmTexts_;
+    std::vector<std::string> warmSheets_;
+    size_t warmTextAt_ = 0, warmSheetAt_ = 0;
+    int warmW_ = 0, warmH_ = 0;
+    std::string warmScene_;
+    const void* warmEngine_ = nullptr;
+    long warmFrames_ = 0;  // frames since the list was made
+    // Draws every kind of drawing once, off screen, into each kind of target (see PrepareCover).
+    void WarmDrawing();
+    bool drawingWarmed_ = false;
 };
 
 }  // namespace engine

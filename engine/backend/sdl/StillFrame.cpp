@@ -31,6 +31,7 @@ bool StillFrame::MakeTexture(int w, int h) {
     failedH_ = tex_ ? 0 : h;
     if (!tex_) return false;  // no render targets here: the panel shows over the live world only
     SDL_SetTextureBlendMode(tex_, SDL_BLENDMODE_NONE);
+    Renderer::Touch(r_, tex_);
     return true;
 }
 

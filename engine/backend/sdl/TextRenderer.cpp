@@ -124,6 +124,7 @@ TextRenderer::Entry* TextRenderer::Render(std::string_view text, int px, bool cj
     SDL_Surface* fill = TTF_RenderUTF8_Blended_Wrapped(font, s.c_str(), SDL_Color{255, 255, 255, 255},
                                                        static_cast<Uint32>(std::max(0, wrapWidth)));
     if (!fill) return nullptr;
+    ++rendered_;
     e.w = fill->w;
     e.h = fill->h;
     e.fill = SDL_CreateTextureFromSurface(r_, fill);
@@ -140,6 +141,14 @@ TextRenderer::Entry* TextRenderer::Render(std::string_view text, int px, bool cj
     return &cache_.emplace(std::move(key), e).first->second;
 }
 
+std::string TextRenderer::WidthKey(std::string_view text, int px, bool cjk) {
+    std::string key = std::to_string(px);
+    key += cjk ? 'c' : 'l';
+    key += '|';
+    key += text;
+    return key;
+}
+
 TextRenderer::Entry* TextRenderer::Layout(std::string_view text, float pixelSize, Color color, Align align,
                                           bool outline, float x, float y, float w, float h, float& left, float& top) {
     if (text.empty() || color.a <= 0) return nullptr;
@@ -151,10 +160,7 @@ TextRenderer::Entry* TextRenderer::Layout(std::string_view text, float pixelSize
     // The width is measured once while the text is in use: shaping a line is most of its cost.
     int wrap = 0;
     if (w >= 1) {
-        std::string key = std::to_string(px);
-        key += cjk ? 'c' : 'l';
-        key += '|';
-        key += text;
+        std::string key = WidthKey(text, px, cjk);
         auto it = widths_.find(key);
         if (it == widths_.end()) {
             SetSize(font, px);
@@ -197,6 +203,13 @@ void TextRenderer::Box(std::string_view text, float pixelSize, Color color, Alig
 
 void TextRenderer::Draw(std::string_view text, float pixelSize, Color color, Align align, bool outline, float x,
                         float y, float w, float h) {
+    if (noteNumbers && !text.empty() && text.size() < 10 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) && numbers_.size() < 16) {
+        const bool known = std::any_of(numbers_.begin(), numbers_.end(), [&](const Number& n) {
+            return n.text == text && n.px == pixelSize && n.w == w && n.align == align && n.outline == outline;
+        });
+        if (!known) numbers_.push_back({std::string(text), pixelSize, w, align, outline});
+    }
     float left = 0, top = 0;
     Entry* e = Layout(text, pixelSize, color, align, outline, x, y, w, h, left, top);
     if (!e) return;
@@ -231,10 +244,43 @@ void TextRenderer::SetOutline(TTF_Font* font, int px) {
     st.outline = px;
 }
 
+bool TextRenderer::Warm(std::string_view text, float pixelSize, Align align, bool outline, float w) {
+    const size_t before = cache_.size();
+    float left = 0, top = 0;
+    Entry* e = Layout(text, pixelSize, Color{1, 1, 1, 1}, align, outline, 0, 0, w, 0, left, top);
+    if (!e) return false;
+    e->warmed = true;
+    const int px = std::clamp(static_cast<int>(std::lround(pixelSize)), 1, 512);
+    if (auto it = widths_.find(WidthKey(text, px, NeedsCjk(text))); it != widths_.end()) it->second.warmed = true;
+    return cache_.size() != before;
+}
+
+bool TextRenderer::WarmNextNumber() {
+    while (!numbers_.empty()) {
+        Number n = std::move(numbers_.back());
+        numbers_.pop_back();
+        // The number plus one, in decimal.
+        std::string next = n.text;
+        size_t i = next.size();
+        while (i > 0 && next[i - 1] == '9') next[--i] = '0';
+        if (i == 0)
+            next.insert(next.begin(), '1');
+        else
+            ++next[i - 1];
+        if (Warm(next, n.px, n.align, n.outline, n.w)) return true;
+    }
+    return false;
+}
+
+void TextRenderer::ReleaseWarmed() {
+    for (auto& [k, e] : cache_) e.warmed = false;
+    for (auto& [k, wd] : widths_) wd.warmed = false;
+}
+
 void TextRenderer::EndFrame() {
     ++frame_;
     for (auto it = cache_.begin(); it != cache_.end();) {
-        if (frame_ - it->second.lastUsed > kKeepFrames) {
+        if (!it->second.warmed && frame_ - it->second.lastUsed > kKeepFrames) {
             if (it->second.fill) SDL_DestroyTexture(it->second.fill);
             if (it->second.outline) SDL_DestroyTexture(it->second.outline);
             it = cache_.erase(it);
@@ -242,7 +288,7 @@ void TextRenderer::EndFrame() {
             ++it;
         }
     }
-    std::erase_if(widths_, [&](const auto& kv) { return frame_ - kv.second.lastUsed > kKeepFrames; });
+    std::erase_if(widths_, [&](const auto& kv) { return !kv.second.warmed && frame_ - kv.second.lastUsed > kKeepFrames; });
 }
 
 }  // namespace engine

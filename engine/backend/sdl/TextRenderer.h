@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -34,11 +35,23 @@ public:
              float w, float h, float box[4]);
     // Drops the textures of texts not drawn for a while; call once per drawn frame.
     void EndFrame();
+    // Renders ahead what Draw would for a text in a rectangle w pixels wide, and keeps it, drawn
+    // or not, until ReleaseWarmed: a text that shows later (a panel's) costs its frame nothing.
+    // True when it was rendered now (false: it was there already, or draws nothing).
+    bool Warm(std::string_view text, float pixelSize, Align align, bool outline, float w);
+    // The texts kept by Warm go as unused ones do.
+    void ReleaseWarmed();
+    // While on, each whole number Draw draws (a counter) is noted, and WarmNextNumber renders
+    // the number after one of them ahead (Warm), so a counter counting up costs its frame nothing.
+    bool noteNumbers = false;
+    bool WarmNextNumber();
 
     // True when the text needs the CJK face (any character beyond what DejaVu covers well).
     static bool NeedsCjk(std::string_view utf8);
     static Align AlignFromName(std::string_view name);
     size_t cachedCount() const { return cache_.size(); }
+    // How many texts were rendered (made into textures) so far, for tests.
+    long renderedCount() const { return rendered_; }
 
 private:
     struct Entry {
@@ -46,6 +59,7 @@ private:
         SDL_Texture* outline = nullptr;
         int w = 0, h = 0, outlinePx = 0;
         long lastUsed = 0;
+        bool warmed = false;  // kept by Warm
     };
     TTF_Font* Face(bool cjk);
     Entry* Render(std::string_view text, int px, bool cjk, bool outline, int wrapWidth, Align align);
@@ -71,9 +85,19 @@ private:
     struct Width {
         int px = 0;
         long lastUsed = 0;
+        bool warmed = false;
     };
+    static std::string WidthKey(std::string_view text, int px, bool cjk);
     std::unordered_map<std::string, Width> widths_;  // a line's measured width, by size and face
     long frame_ = 0;
+    long rendered_ = 0;
+    struct Number {
+        std::string text;
+        float px = 0, w = 0;
+        Align align = Align::Center;
+        bool outline = false;
+    };
+    std::vector<Number> numbers_;  // noted since the last WarmNextNumber went through them
 };
 
 }  // namespace engine
