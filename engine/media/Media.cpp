@@ -179,6 +179,7 @@ void Animator::Start() {
     for (const std::string& n : ctl_->bools) boolSlots_.push_back(&bools_[n]);
     for (const std::string& n : ctl_->floats) floatSlots_.push_back(&floats_[n]);
     for (const std::string& n : ctl_->triggers) triggerSlots_.push_back(&triggers_[n]);
+    settled_ = false;
     stateIndex_ = ctl_->StateIndex(state_);
     if (ctl_->defaultState >= 0) Play(ctl_->states[static_cast<size_t>(ctl_->defaultState)].name);
 }
@@ -188,7 +189,12 @@ void Animator::Start() {
 void Animator::Update() {
     if (!ctl_) return;
     stateTime_ += engine().time().deltaTime;
+    if (settled_ && settledState_ == stateIndex_) {
+        Apply();
+        return;
+    }
     using Cond = AnimatorController::Condition;
+    bool taken = false;
     for (const AnimatorController::Transition& t : ctl_->transitions) {
         if (t.to == stateIndex_ || (t.from != AnimatorController::kAny && t.from != stateIndex_)) continue;
         bool ok = true;
@@ -210,8 +216,12 @@ void Animator::Update() {
         for (const Cond& c : t.when)
             if (c.kind == Cond::Trigger) *triggerSlots_[static_cast<size_t>(c.param)] = false;
         PlayIndex(t.to);
+        taken = true;
         break;
     }
+    // After a transition the new state's own transitions are tried on the next update.
+    settled_ = !taken;
+    settledState_ = stateIndex_;
     Apply();
 }
 

@@ -57,12 +57,12 @@ public:
     static void Describe(TypeBuilder<Animator>& b);
     std::string controller;  // resource name of the state machine
 
-    void SetBool(const std::string& name, bool v) { bools_[name] = v; }
+    void SetBool(const std::string& name, bool v) { Put(bools_[name], v); }
     bool GetBool(const std::string& name) const;
-    void SetFloat(const std::string& name, float v) { floats_[name] = v; }
+    void SetFloat(const std::string& name, float v) { Put(floats_[name], v); }
     float GetFloat(const std::string& name) const;
-    void SetTrigger(const std::string& name) { triggers_[name] = true; }
-    void ResetTrigger(const std::string& name) { triggers_[name] = false; }
+    void SetTrigger(const std::string& name) { Put(triggers_[name], true); }
+    void ResetTrigger(const std::string& name) { Put(triggers_[name], false); }
     bool IsTriggerSet(const std::string& name) const;
     // How many times SetTrigger was called (tests read it; a trigger may be consumed at once).
     const std::string& state() const { return state_; }
@@ -72,6 +72,14 @@ public:
     void Update() override;
 
 private:
+    // A parameter that takes another value may open a transition: the next update tries them.
+    template <class V>
+    void Put(V& slot, V v) {
+        if (slot != v) {
+            slot = v;
+            settled_ = false;
+        }
+    }
     void PlayIndex(int state);
     void Apply();
     std::unordered_map<std::string, bool> bools_, triggers_;
@@ -84,6 +92,10 @@ private:
     std::vector<bool*> boolSlots_, triggerSlots_;
     std::vector<float*> floatSlots_;
     Ref<SpriteRenderer> renderer_;
+    // The transitions were last tried in this state with the parameters as they are now, and none
+    // was taken: until a parameter or the state changes, trying them again takes none either.
+    bool settled_ = false;
+    int settledState_ = -1;
 };
 
 // ---------------------------------------------------------------- audio
