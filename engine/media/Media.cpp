@@ -63,8 +63,15 @@ void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& b) {
 }
 
 bool SpriteRenderer::Bounds(Vec2& mn, Vec2& mx) const {
-    const SpriteSheet* sheet = nullptr;
-    if (!SpriteStore::Get().Frame(sprite, &sheet) || !sheet) return false;
+    SpriteStore& store = SpriteStore::Get();
+    if (boundsGeneration_ != store.generation() || boundsName_ != sprite.name) {
+        const SpriteSheet* found = nullptr;
+        boundsSheet_ = store.Frame(sprite, &found) ? found : nullptr;
+        boundsName_ = sprite.name;
+        boundsGeneration_ = store.generation();
+    }
+    const SpriteSheet* sheet = boundsSheet_;
+    if (!sheet) return false;
     float w = size.x > 0 ? size.x : sheet->WorldWidth();
     float h = size.y > 0 ? size.y : sheet->WorldHeight();
     float px = size.x > 0 ? 0.5f : sheet->pivotX / static_cast<float>(sheet->width);

@@ -29,10 +29,16 @@ public:
     const SpriteSheet* Sheet(std::string_view sheetName);
     // The frame a sprite name means: "sheet#frame", or the sheet's first frame.
     const SpriteFrame* Frame(const SpriteRef& s, const SpriteSheet** sheet = nullptr);
-    void Clear() { sheets_.clear(); }
+    void Clear() {
+        sheets_.clear();
+        ++generation_;
+    }
+    // Changes with every Clear: sheets and frames found before stay valid while it stands.
+    uint64_t generation() const { return generation_; }
 
 private:
     std::map<std::string, std::unique_ptr<SpriteSheet>, std::less<>> sheets_;
+    uint64_t generation_ = 1;
 };
 
 class SpriteRenderer : public Behaviour {
@@ -46,6 +52,13 @@ public:
     Vec2 size;  // world size when the sprite stretches (0: the sprite's own size)
     // World bounds of the drawn sprite; false without a sprite.
     bool Bounds(Vec2& min, Vec2& max) const;
+
+private:
+    // The sheet Bounds last found for `sprite` (nullptr: no frame by that name), kept while the
+    // name and the store's generation stand.
+    mutable std::string boundsName_;
+    mutable const SpriteSheet* boundsSheet_ = nullptr;
+    mutable uint64_t boundsGeneration_ = 0;
 };
 
 // ---------------------------------------------------------------- animation
