@@ -34,12 +34,16 @@ TEST_F(SpriteBoundsTest, BoundsFollowTheSpriteShownNow) {
         SCOPED_TRACE(s.sprite);
         sr->sprite.name = s.sprite;
         ASSERT_EQ(sr->Bounds(mn, mx), s.shown);
-        if (s.shown) EXPECT_FLOAT_EQ(width(), s.width);
+        if (s.shown) {
+            EXPECT_FLOAT_EQ(width(), s.width);
+        }
         // Asked again, and after the store lost every sheet it had read: the same answer.
         ASSERT_EQ(sr->Bounds(mn, mx), s.shown);
         engine::SpriteStore::Get().Clear();
         ASSERT_EQ(sr->Bounds(mn, mx), s.shown);
-        if (s.shown) EXPECT_FLOAT_EQ(width(), s.width);
+        if (s.shown) {
+            EXPECT_FLOAT_EQ(width(), s.width);
+        }
     }
     // The object moved: the bounds move with it.
     Obj("Thing")->transform().SetPosition({10, 0, 0});
