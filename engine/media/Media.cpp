@@ -129,7 +129,9 @@ bool Tilemap::ClearAt(Vec2 world) {
 
 // ---------------------------------------------------------------- animation
 
-void Animator::Describe(TypeBuilder<Animator>& b) { b.Field("controller", &Animator::controller); }
+void Animator::Describe(TypeBuilder<Animator>& b) {
+    b.Field("controller", &Animator::controller).Preloads(&Animator::Preload);
+}
 
 bool Animator::GetBool(const std::string& name) const {
     auto it = bools_.find(name);
@@ -176,6 +178,15 @@ std::shared_ptr<const AnimatorController> CompiledController(Engine& e, const st
     return c;
 }
 }  // namespace
+
+void Animator::Preload(const Json& component, Engine& e) {
+    auto c = component.find("controller");
+    if (c == component.end() || !c->is_string()) return;
+    const std::string& name = c->get_ref<const std::string&>();
+    // A missing file is left for the start that needs it, which finds it or not as before.
+    if (name.empty() || !e.ContentJson(name)) return;
+    CompiledController(e, name);
+}
 
 void Animator::Start() {
     if (!controller.empty()) ctl_ = CompiledController(engine(), controller);

@@ -83,6 +83,8 @@ public:
 
     void Start() override;
     void Update() override;
+    // Reads and compiles the controller of an animator entry ahead (Engine::Preload).
+    static void Preload(const nlohmann::json& component, Engine& e);
 
 private:
     // A parameter that takes another value may open a transition: the next update tries them.
