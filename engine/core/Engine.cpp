@@ -134,15 +134,25 @@ private:
     Engine& e_;
 };
 
+std::shared_ptr<const CopyPlan> Engine::PlanFor(const std::shared_ptr<const Json>& doc, const std::string& name,
+                                                std::vector<std::string>& openFiles) {
+    if (auto it = copyPlans_.find(doc.get()); it != copyPlans_.end()) return it->second;
+    std::shared_ptr<const CopyPlan> plan = Loader::Plan(doc, name, *this, openFiles);
+    // A template that cannot be planned now may be once the files it lacks are there.
+    if (plan) copyPlans_.emplace(doc.get(), plan);
+    return plan;
+}
+
 GameObject* Engine::Instantiate(const TemplateRef& t, GameObject* parent) {
     // The cached document itself: it never changes, and copies made from it keep it alive.
     std::shared_ptr<const Json> doc = ContentDoc(t.name);
     if (!doc) throw ContentError("template not found: " + t.name);
+    std::shared_ptr<const CopyPlan> plan = PlanFor(doc, t.name);
     LoadContext ctx(*this, t.name);
     GameObject* root = nullptr;
     {
         LoadingScope loading(*this);
-        root = Loader::Build(*doc, parent, ctx, doc);
+        root = plan ? Loader::Copy(*plan, parent, ctx) : Loader::Build(*doc, parent, ctx, doc);
     }
     Loader::Finish(ctx);
     return root;
@@ -152,11 +162,12 @@ GameObject* Engine::Instantiate(const TemplateRef& t, Vec3 position, float rotat
     // The cached document itself: it never changes, and copies made from it keep it alive.
     std::shared_ptr<const Json> doc = ContentDoc(t.name);
     if (!doc) throw ContentError("template not found: " + t.name);
+    std::shared_ptr<const CopyPlan> plan = PlanFor(doc, t.name);
     LoadContext ctx(*this, t.name);
     GameObject* root = nullptr;
     {
         LoadingScope loading(*this);
-        root = Loader::Build(*doc, parent, ctx, doc);
+        root = plan ? Loader::Copy(*plan, parent, ctx) : Loader::Build(*doc, parent, ctx, doc);
         root->transform().SetPosition(position);
         root->transform().SetRotation(rotationDeg);
     }
@@ -1068,6 +1079,9 @@ void Engine::Preload(std::string_view templateName) {
         }
         if (doc) PreloadEntry(*doc, *this, todo);
     }
+    // Its copies' plan too, now that every file it reads is cached.
+    if (auto doc = contentCache_.find(std::string(templateName)); doc != contentCache_.end())
+        PlanFor(doc->second, doc->first);
 }
 
 namespace {

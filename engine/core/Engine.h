@@ -23,6 +23,7 @@ namespace engine {
 
 class Physics;
 struct PhysicsSettings;
+struct CopyPlan;
 class Input;
 class Media;
 
@@ -250,6 +251,15 @@ private:
         Handle h;
     };
     class LoadingScope;
+    // The plan for copies of the cached template `doc` (named `name`), made at its first use;
+    // nullptr when copies of it go through the loader's plain reading. `openFiles`: the template
+    // files being planned around it.
+    std::shared_ptr<const CopyPlan> PlanFor(const std::shared_ptr<const Json>& doc, const std::string& name,
+                                            std::vector<std::string>& openFiles);
+    std::shared_ptr<const CopyPlan> PlanFor(const std::shared_ptr<const Json>& doc, const std::string& name) {
+        std::vector<std::string> open;
+        return PlanFor(doc, name, open);
+    }
     void HookFailed(Behaviour* b, const char* hookName, const char* what);
     template <void (Behaviour::*Hook)()>
     void CallPass(const std::vector<OrderEntry>& order, const char* hookName);
@@ -301,6 +311,9 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const Json>> contentCache_;
     std::vector<std::string> preloaded_;  // by Preload, in the scene preloadedIn_
     std::string preloadedIn_;
+    // Copy plans by cached document (documents stay cached as long as the engine): nullptr for
+    // one that cannot be planned.
+    std::unordered_map<const Json*, std::shared_ptr<const CopyPlan>> copyPlans_;
     Json projectSettings_;
     bool projectLoaded_ = false;
     bool layerNamesRead_ = false;

@@ -1,6 +1,7 @@
 #include "engine/core/Loader.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -227,6 +228,292 @@ GameObject* Loader::Build(const Json& node, GameObject* parent, LoadContext& ctx
     ctx.entry = saved;
     ctx.scope = outerScope;
     return obj;
+}
+
+// ---------------------------------------------------------------- copy plans
+
+// One field of a planned component, in the order of its entry's keys.
+struct PlanField {
+    const FieldDesc* field = nullptr;  // nullptr: "enabled": false
+    const std::string* key = nullptr;
+    const Json* value = nullptr;
+    std::function<void(Behaviour&)> assign;  // empty: set from `value` at each copy
+    // The files the value names, as found when it was read: while each is still there, the value
+    // reads the same; otherwise it is read from `value` again (and fails as Build fails).
+    std::vector<std::filesystem::path> files;
+};
+
+struct PlanComponent {
+    const TypeDesc* type = nullptr;
+    std::vector<PlanField> fields;
+    // Whether the type adds objects while it is read (LoadExpander): seen at the first copy.
+    mutable int expands = -1;
+};
+
+// One object entry: what Build reads from it, already read.
+struct PlanObject {
+    const Json* node = nullptr;
+    std::string name;  // the entry's own "name", "" when it has none
+    std::shared_ptr<const CopyPlan> templ;  // the entry copies this template
+    std::string templName;
+    std::optional<std::string> rename, tag;  // rename: a copy's new name
+    std::optional<int> layer;
+    std::optional<Vec3> position, scale;
+    std::optional<float> rotation;
+    std::optional<bool> active;
+    bool hasComponents = false, hasChildren = false;
+    std::vector<PlanComponent> components;
+    std::vector<PlanObject> children;
+};
+
+struct CopyPlan {
+    std::shared_ptr<const Json> doc;
+    PlanObject root;
+};
+
+// Reads an entry as Build would, false wherever Build would fail. `files`: the template files
+// being read, the current one last.
+bool Loader::PlanEntry(const Json& node, Engine& e, std::vector<std::string>& files, LoadContext& scratch, PlanObject& out) {
+    if (!node.is_object()) return false;
+    out.node = &node;
+    if (const auto n = node.find("name"); n != node.end()) {
+        if (!n->is_string()) return false;
+        out.name = n->get<std::string>();
+    }
+    ObjectEntry keys;
+    for (auto it = node.begin(); it != node.end(); ++it)
+        if (!keys.Take(it.key(), *it)) return false;
+    if (keys.templ) {
+        if (!keys.templ->is_string()) return false;
+        out.templName = keys.templ->get<std::string>();
+        if (std::find(files.begin(), files.end(), out.templName) != files.end()) return false;
+        std::shared_ptr<const Json> tdoc = e.ContentDoc(out.templName);
+        if (!tdoc) return false;
+        out.templ = e.PlanFor(tdoc, out.templName, files);
+        if (!out.templ) return false;
+        if (keys.name) out.rename = out.name;
+    } else if (out.name.empty()) {
+        return false;
+    }
+    if (keys.tag) {
+        if (!keys.tag->is_string()) return false;
+        out.tag = keys.tag->get<std::string>();
+    }
+    if (keys.layer) {
+        const Json& l = *keys.layer;
+        if (l.is_number_integer()) {
+            out.layer = l.get<int>();
+        } else {
+            if (!l.is_string()) return false;
+            int idx = e.LayerIndex(l.get<std::string>());
+            if (idx < 0) return false;
+            out.layer = idx;
+        }
+    }
+    if (keys.position) {
+        Vec3 p;
+        fields::Read(*keys.position, p, scratch);
+        out.position = p;
+    }
+    if (keys.rotation) {
+        float r = 0;
+        fields::Read(*keys.rotation, r, scratch);
+        out.rotation = r;
+    }
+    if (keys.scale) {
+        const Json& sj = *keys.scale;
+        if (sj.is_array() && sj.size() == 2) {
+            Vec2 s2;
+            fields::Read(sj, s2, scratch);
+            out.scale = Vec3{s2.x, s2.y, 1};
+        } else {
+            Vec3 s3;
+            fields::Read(sj, s3, scratch);
+            out.scale = s3;
+        }
+    }
+    if (keys.active) {
+        if (!keys.active->is_boolean()) return false;
+        out.active = keys.active->get<bool>();
+    }
+    if (keys.components) {
+        const Json& cs = *keys.components;
+        if (!cs.is_array() || cs.size() > LoadContext::kMaxComponentsPerObject) return false;
+        out.hasComponents = true;
+        for (const Json& cj : cs) {
+            if (!cj.is_object()) return false;
+            const auto type = cj.find("type");
+            if (type == cj.end() || !type->is_string()) return false;
+            PlanComponent pc;
+            pc.type = TypeRegistry::Get().Find(type->get_ref<const std::string&>());
+            if (!pc.type) return false;
+            for (auto it = cj.begin(); it != cj.end(); ++it) {
+                const std::string& key = it.key();
+                if (key == "type" || key == "comment") continue;
+                if (key == "enabled") {
+                    if (!it->is_boolean()) return false;
+                    if (!it->get<bool>()) pc.fields.push_back({});
+                    continue;
+                }
+                PlanField pf;
+                pf.field = pc.type->Field(key);
+                if (!pf.field) return false;
+                pf.key = &key;
+                pf.value = &*it;
+                if (pf.field->prepare) {
+                    scratch.found = &pf.files;
+                    pf.assign = pf.field->prepare(*it, scratch);
+                    scratch.found = nullptr;
+                }
+                pc.fields.push_back(std::move(pf));
+            }
+            out.components.push_back(std::move(pc));
+        }
+    }
+    if (keys.children) {
+        const Json& ch = *keys.children;
+        if (!ch.is_array()) return false;
+        out.hasChildren = true;
+        out.children.resize(ch.size());
+        for (size_t i = 0; i < ch.size(); ++i)
+            if (!PlanEntry(ch[i], e, files, scratch, out.children[i])) return false;
+    }
+    return true;
+}
+
+namespace {
+bool StillThere(const std::vector<std::filesystem::path>& files) {
+    for (const auto& f : files) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(f, ec)) return false;
+    }
+    return true;
+}
+
+// Build's text for the entry of an object named `name` under `parent`, for messages.
+std::string EntryText(const GameObject* parent, const std::string& name) {
+    return "object \"" + (parent ? parent->Path() + "/" : std::string()) + name + "\"";
+}
+}  // namespace
+
+GameObject* Loader::CopyEntry(const PlanObject& p, const std::shared_ptr<const Json>& doc, GameObject* parent,
+                              LoadContext& ctx) {
+    // The entry text is only made where a message or a reference read from the JSON needs it.
+    auto fail = [&](const std::string& what) {
+        ctx.entry = EntryText(parent, p.name);
+        ctx.Fail(what);
+    };
+    GameObject* obj = nullptr;
+    if (p.templ) {
+        const std::string& tname = p.templName;
+        if (tname == ctx.file || std::find(ctx.openFiles.begin(), ctx.openFiles.end(), tname) != ctx.openFiles.end())
+            fail("template " + tname + " contains itself");
+        ctx.openFiles.push_back(std::move(ctx.file));
+        ctx.file = tname;
+        obj = CopyEntry(p.templ->root, p.templ->doc, parent, ctx);
+        ctx.file = std::move(ctx.openFiles.back());
+        ctx.openFiles.pop_back();
+    } else {
+        if (ctx.created.size() >= LoadContext::kMaxObjects)
+            fail("more than " + std::to_string(LoadContext::kMaxObjects) + " objects in one load" +
+                 (ctx.openFiles.empty() ? std::string() : " (started from " + ctx.openFiles.front() + ")"));
+        obj = ctx.engine.CreateObject(p.name, parent);
+        obj->source = doc;
+        obj->sourceNode = p.node;
+        if (!parent) ctx.roots.push_back(obj);
+        ctx.created.push_back(obj);
+    }
+    const bool docRoot = p.node == doc.get();
+    LoadScope outerScope;
+    if (docRoot) {
+        outerScope = std::move(ctx.scope);
+        ctx.scope = {p.name.empty() ? obj->name : p.name, obj};
+    }
+    if (p.rename) obj->name = *p.rename;
+    if (p.tag) obj->tag = *p.tag;
+    if (p.layer) obj->layer = *p.layer;
+    if (p.position) obj->transform().SetLocalPosition(*p.position);
+    if (p.rotation) obj->transform().SetLocalRotation(*p.rotation);
+    if (p.scale) obj->transform().SetLocalScale(*p.scale);
+    if (p.active) obj->activeSelf_ = *p.active;
+    if (p.hasComponents) {
+        ctx.components += p.components.size();
+        if (ctx.components > LoadContext::kMaxComponents)
+            fail("more than " + std::to_string(LoadContext::kMaxComponents) + " components in one load");
+        const size_t before = obj->components().size();
+        for (const PlanComponent& pc : p.components) {
+            auto comp = pc.type->make();
+            Behaviour* b = comp.get();
+            for (const PlanField& pf : pc.fields) {
+                if (!pf.field) {
+                    b->SetEnabled(false);
+                } else if (pf.assign && StillThere(pf.files)) {
+                    pf.assign(*b);
+                } else {
+                    // Read from the JSON as Build reads it: references wait for Finish with this
+                    // entry's text, files are looked for now.
+                    std::string outer = std::move(ctx.entry);
+                    ctx.entry = EntryText(parent, p.name) + " component " + pc.type->name;
+                    try {
+                        pf.field->set(*b, *pf.value, ctx);
+                    } catch (const ContentError&) {
+                        throw;
+                    } catch (const std::exception& e) {
+                        ctx.Fail("field \"" + *pf.key + "\": " + e.what());
+                    }
+                    ctx.entry = std::move(outer);
+                }
+            }
+            obj->Attach(std::move(comp));
+        }
+        for (size_t i = before; i < obj->components().size(); ++i) {
+            Behaviour* c = obj->components()[i].get();
+            const size_t k = i - before;
+            LoadExpander* x = nullptr;
+            if (k < p.components.size()) {
+                int& known = p.components[k].expands;
+                if (known < 0) known = dynamic_cast<LoadExpander*>(c) != nullptr;
+                if (known) x = dynamic_cast<LoadExpander*>(c);
+            } else {
+                x = dynamic_cast<LoadExpander*>(c);
+            }
+            if (!x) continue;
+            std::string outer = std::move(ctx.entry);
+            ctx.entry = EntryText(parent, p.name);
+            x->Expand(*obj, ctx);
+            ctx.entry = std::move(outer);
+        }
+    }
+    if (p.hasChildren) {
+        if (++ctx.depth > LoadContext::kMaxDepth)
+            fail("objects nested more than " + std::to_string(LoadContext::kMaxDepth) + " deep");
+        for (const PlanObject& c : p.children) CopyEntry(c, doc, obj, ctx);
+        --ctx.depth;
+    }
+    if (docRoot) ctx.scope = std::move(outerScope);
+    return obj;
+}
+
+std::shared_ptr<const CopyPlan> Loader::Plan(const std::shared_ptr<const Json>& doc, const std::string& file,
+                                             Engine& e, std::vector<std::string>& openFiles) {
+    if (!doc) return nullptr;
+    auto plan = std::make_shared<CopyPlan>();
+    plan->doc = doc;
+    LoadContext scratch(e, file);
+    openFiles.push_back(file);
+    bool ok = false;
+    try {
+        ok = PlanEntry(*doc, e, openFiles, scratch, plan->root);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    openFiles.pop_back();
+    if (!ok || !scratch.fixups.empty()) return nullptr;
+    return plan;
+}
+
+GameObject* Loader::Copy(const CopyPlan& plan, GameObject* parent, LoadContext& ctx) {
+    return CopyEntry(plan.root, plan.doc, parent, ctx);
 }
 
 void Loader::Finish(LoadContext& ctx) {

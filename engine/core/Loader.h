@@ -1,5 +1,6 @@
 // Loader: builds scene objects from content JSON (scenes and templates).
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ public:
     static constexpr size_t kMaxComponentsPerObject = 64;
     static constexpr size_t kMaxComponents = 60000;           // components one load makes
     size_t components = 0;
+    // When set, the sprite and template files that field readings find are noted here.
+    std::vector<std::filesystem::path>* found = nullptr;
 
     // Resolves "A/B/C" against this load's roots first, then the scene.
     GameObject* ResolvePath(std::string_view path) const;
@@ -58,13 +61,33 @@ public:
     virtual void Expand(GameObject& self, LoadContext& ctx) = 0;
 };
 
+// A cached template read once for its copies (see Loader::Plan).
+struct CopyPlan;
+struct PlanObject;
+
 class Loader {
 public:
     // Creates the object tree of `node` under parent (nullptr: a root). Hooks are not run.
     static GameObject* Build(const Json& node, GameObject* parent, LoadContext& ctx,
                              const std::shared_ptr<const Json>& doc);
+    // Reads the cached document of template `file` into a plan for its copies: its objects in
+    // order, each component's type found and each field that depends on its JSON alone read.
+    // Nested templates get plans of their own through the engine. nullptr when anything in it
+    // would stop a copy (a copy then goes through Build, which fails with the words it always
+    // had). Quiet: throws nothing, logs nothing, makes no object.
+    static std::shared_ptr<const CopyPlan> Plan(const std::shared_ptr<const Json>& doc, const std::string& file,
+                                                Engine& e, std::vector<std::string>& openFiles);
+    // What Build makes of the plan's document, from the plan: the same objects in the same order
+    // with the same names, places, flags and fields, the same references waiting for Finish, and
+    // the same errors (a field that refers to objects or files is set from its JSON as Build does).
+    static GameObject* Copy(const CopyPlan& plan, GameObject* parent, LoadContext& ctx);
     // Runs fixups, then creation and enable hooks of every active created object.
     static void Finish(LoadContext& ctx);
-};
 
+private:
+    static bool PlanEntry(const Json& node, Engine& e, std::vector<std::string>& files, LoadContext& scratch,
+                          PlanObject& out);
+    static GameObject* CopyEntry(const PlanObject& p, const std::shared_ptr<const Json>& doc, GameObject* parent,
+                                 LoadContext& ctx);
+};
 }  // namespace engine

@@ -87,7 +87,9 @@ void Read(const Json& j, TemplateRef& v, LoadContext& ctx) {
     }
     if (!j.is_string()) throw std::runtime_error("expected a template name");
     v.name = j.get<std::string>();
-    if (!ctx.engine.resources().Resolve(v.name)) throw std::runtime_error("no template named \"" + v.name + "\"");
+    auto file = ctx.engine.resources().Resolve(v.name);
+    if (!file) throw std::runtime_error("no template named \"" + v.name + "\"");
+    if (ctx.found) ctx.found->push_back(std::move(*file));
 }
 void Read(const Json& j, SpriteRef& v, LoadContext& ctx) {
     if (j.is_null()) {
@@ -97,8 +99,10 @@ void Read(const Json& j, SpriteRef& v, LoadContext& ctx) {
     if (!j.is_string()) throw std::runtime_error("expected a sprite name");
     v.name = j.get<std::string>();
     std::string file = v.name.substr(0, v.name.find('#'));
-    if (!ctx.engine.resources().Resolve(file + ".sprite") && !ctx.engine.resources().Resolve(file))
-        throw std::runtime_error("no sprite named \"" + v.name + "\"");
+    auto path = ctx.engine.resources().Resolve(file + ".sprite");
+    if (!path) path = ctx.engine.resources().Resolve(file);
+    if (!path) throw std::runtime_error("no sprite named \"" + v.name + "\"");
+    if (ctx.found) ctx.found->push_back(std::move(*path));
 }
 void Read(const Json& j, LayerMask& v, LoadContext& ctx) {
     v.bits = 0;

@@ -32,6 +32,12 @@ class Engine;
 struct FieldDesc {
     std::string name;
     std::function<void(Behaviour&, const Json&, LoadContext&)> set;
+    // For a field whose value follows from its JSON and the files it names (numbers, texts,
+    // colours, layer masks, sprites, templates and lists of them): reads the JSON once, as `set`
+    // would, into a setter that gives a fresh component that value; it throws where `set` would,
+    // and notes the files it found in the context's `found`. Empty for fields that refer to
+    // objects or event targets, which copies of a template set from the JSON each time.
+    std::function<std::function<void(Behaviour&)>(const Json&, LoadContext&)> prepare;
     // For fields that refer to an object: the object they refer to now.
     std::function<GameObject*(Behaviour&)> objectOf;
     std::function<Json(Behaviour&)> dump;
@@ -101,6 +107,18 @@ void Read(const Json& j, std::map<std::string, T>& v, LoadContext& ctx) {
     v.clear();
     for (auto it = j.begin(); it != j.end(); ++it) Read(it.value(), v[it.key()], ctx);
 }
+// Values whose reading depends on nothing but their JSON, the project's layer names and whether
+// the files they name are there.
+template <class V>
+struct PlainValue
+    : std::bool_constant<std::is_same_v<V, float> || std::is_same_v<V, int> || std::is_same_v<V, bool> ||
+                         std::is_same_v<V, std::string> || std::is_same_v<V, Vec2> || std::is_same_v<V, Vec3> ||
+                         std::is_same_v<V, Color> || std::is_same_v<V, LayerMask> ||
+                         std::is_same_v<V, SpriteRef> || std::is_same_v<V, TemplateRef>> {};
+template <class V>
+struct PlainValue<std::vector<V>> : PlainValue<V> {};
+template <class V>
+struct PlainValue<std::map<std::string, V>> : PlainValue<V> {};
 template <class T>
 GameObject* ObjectOf(T&) { return nullptr; }
 GameObject* ObjectOf(Ref<GameObject>& r);
@@ -128,6 +146,12 @@ public:
         f.objectOf = [member](Behaviour& b) -> GameObject* {
             return fields::ObjectOf(static_cast<T&>(b).*member);
         };
+        if constexpr (fields::PlainValue<M>::value)
+            f.prepare = [member](const Json& j, LoadContext& ctx) -> std::function<void(Behaviour&)> {
+                M v{};
+                fields::Read(j, v, ctx);
+                return [member, v = std::move(v)](Behaviour& b) { static_cast<T&>(b).*member = v; };
+            };
         d_.fields.push_back(std::move(f));
         return *this;
     }
@@ -144,6 +168,12 @@ public:
             if (!(v >= lo && v <= hi)) throw std::runtime_error(fields::RangeText(lo, hi));
             static_cast<T&>(b).*member = v;
         };
+        f.prepare = [member, lo, hi](const Json& j, LoadContext& ctx) -> std::function<void(Behaviour&)> {
+            float v = 0;
+            fields::Read(j, v, ctx);
+            if (!(v >= lo && v <= hi)) throw std::runtime_error(fields::RangeText(lo, hi));
+            return [member, v](Behaviour& b) { static_cast<T&>(b).*member = v; };
+        };
         return *this;
     }
     // A scene-set list of at most `most` entries (each may become a physics fixture); a longer
@@ -158,6 +188,14 @@ public:
                 throw std::runtime_error("more than " + std::to_string(most) + " entries");
             fields::Read(j, static_cast<T&>(b).*member, ctx);
         };
+        if (f.prepare)
+            f.prepare = [member, most](const Json& j, LoadContext& ctx) -> std::function<void(Behaviour&)> {
+                if (j.is_array() && j.size() > most)
+                    throw std::runtime_error("more than " + std::to_string(most) + " entries");
+                std::vector<E> v;
+                fields::Read(j, v, ctx);
+                return [member, v = std::move(v)](Behaviour& b) { static_cast<T&>(b).*member = v; };
+            };
         return *this;
     }
     // An operation callable by name (delayed calls, event lists).

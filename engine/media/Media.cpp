@@ -63,8 +63,15 @@ void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& b) {
 }
 
 bool SpriteRenderer::Bounds(Vec2& mn, Vec2& mx) const {
-    const SpriteSheet* sheet = nullptr;
-    if (!SpriteStore::Get().Frame(sprite, &sheet) || !sheet) return false;
+    SpriteStore& store = SpriteStore::Get();
+    if (boundsGeneration_ != store.generation() || boundsName_ != sprite.name) {
+        const SpriteSheet* found = nullptr;
+        boundsSheet_ = store.Frame(sprite, &found) ? found : nullptr;
+        boundsName_ = sprite.name;
+        boundsGeneration_ = store.generation();
+    }
+    const SpriteSheet* sheet = boundsSheet_;
+    if (!sheet) return false;
     float w = size.x > 0 ? size.x : sheet->WorldWidth();
     float h = size.y > 0 ? size.y : sheet->WorldHeight();
     float px = size.x > 0 ? 0.5f : sheet->pivotX / static_cast<float>(sheet->width);
@@ -122,7 +129,9 @@ bool Tilemap::ClearAt(Vec2 world) {
 
 // ---------------------------------------------------------------- animation
 
-void Animator::Describe(TypeBuilder<Animator>& b) { b.Field("controller", &Animator::controller); }
+void Animator::Describe(TypeBuilder<Animator>& b) {
+    b.Field("controller", &Animator::controller).Preloads(&Animator::Preload);
+}
 
 bool Animator::GetBool(const std::string& name) const {
     auto it = bools_.find(name);
@@ -170,6 +179,15 @@ std::shared_ptr<const AnimatorController> CompiledController(Engine& e, const st
 }
 }  // namespace
 
+void Animator::Preload(const Json& component, Engine& e) {
+    auto c = component.find("controller");
+    if (c == component.end() || !c->is_string()) return;
+    const std::string& name = c->get_ref<const std::string&>();
+    // A missing file is left for the start that needs it, which finds it or not as before.
+    if (name.empty() || !e.ContentJson(name)) return;
+    CompiledController(e, name);
+}
+
 void Animator::Start() {
     if (!controller.empty()) ctl_ = CompiledController(engine(), controller);
     if (!ctl_) return;
@@ -179,6 +197,7 @@ void Animator::Start() {
     for (const std::string& n : ctl_->bools) boolSlots_.push_back(&bools_[n]);
     for (const std::string& n : ctl_->floats) floatSlots_.push_back(&floats_[n]);
     for (const std::string& n : ctl_->triggers) triggerSlots_.push_back(&triggers_[n]);
+    settled_ = false;
     stateIndex_ = ctl_->StateIndex(state_);
     if (ctl_->defaultState >= 0) Play(ctl_->states[static_cast<size_t>(ctl_->defaultState)].name);
 }
@@ -188,7 +207,12 @@ void Animator::Start() {
 void Animator::Update() {
     if (!ctl_) return;
     stateTime_ += engine().time().deltaTime;
+    if (settled_ && settledState_ == stateIndex_) {
+        Apply();
+        return;
+    }
     using Cond = AnimatorController::Condition;
+    bool taken = false;
     for (const AnimatorController::Transition& t : ctl_->transitions) {
         if (t.to == stateIndex_ || (t.from != AnimatorController::kAny && t.from != stateIndex_)) continue;
         bool ok = true;
@@ -210,8 +234,12 @@ void Animator::Update() {
         for (const Cond& c : t.when)
             if (c.kind == Cond::Trigger) *triggerSlots_[static_cast<size_t>(c.param)] = false;
         PlayIndex(t.to);
+        taken = true;
         break;
     }
+    // After a transition the new state's own transitions are tried on the next update.
+    settled_ = !taken;
+    settledState_ = stateIndex_;
     Apply();
 }
 

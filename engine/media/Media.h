@@ -29,10 +29,16 @@ public:
     const SpriteSheet* Sheet(std::string_view sheetName);
     // The frame a sprite name means: "sheet#frame", or the sheet's first frame.
     const SpriteFrame* Frame(const SpriteRef& s, const SpriteSheet** sheet = nullptr);
-    void Clear() { sheets_.clear(); }
+    void Clear() {
+        sheets_.clear();
+        ++generation_;
+    }
+    // Changes with every Clear: sheets and frames found before stay valid while it stands.
+    uint64_t generation() const { return generation_; }
 
 private:
     std::map<std::string, std::unique_ptr<SpriteSheet>, std::less<>> sheets_;
+    uint64_t generation_ = 1;
 };
 
 class SpriteRenderer : public Behaviour {
@@ -46,6 +52,13 @@ public:
     Vec2 size;  // world size when the sprite stretches (0: the sprite's own size)
     // World bounds of the drawn sprite; false without a sprite.
     bool Bounds(Vec2& min, Vec2& max) const;
+
+private:
+    // The sheet Bounds last found for `sprite` (nullptr: no frame by that name), kept while the
+    // name and the store's generation stand.
+    mutable std::string boundsName_;
+    mutable const SpriteSheet* boundsSheet_ = nullptr;
+    mutable uint64_t boundsGeneration_ = 0;
 };
 
 // ---------------------------------------------------------------- animation
@@ -57,12 +70,12 @@ public:
     static void Describe(TypeBuilder<Animator>& b);
     std::string controller;  // resource name of the state machine
 
-    void SetBool(const std::string& name, bool v) { bools_[name] = v; }
+    void SetBool(const std::string& name, bool v) { Put(bools_[name], v); }
     bool GetBool(const std::string& name) const;
-    void SetFloat(const std::string& name, float v) { floats_[name] = v; }
+    void SetFloat(const std::string& name, float v) { Put(floats_[name], v); }
     float GetFloat(const std::string& name) const;
-    void SetTrigger(const std::string& name) { triggers_[name] = true; }
-    void ResetTrigger(const std::string& name) { triggers_[name] = false; }
+    void SetTrigger(const std::string& name) { Put(triggers_[name], true); }
+    void ResetTrigger(const std::string& name) { Put(triggers_[name], false); }
     bool IsTriggerSet(const std::string& name) const;
     // How many times SetTrigger was called (tests read it; a trigger may be consumed at once).
     const std::string& state() const { return state_; }
@@ -70,8 +83,18 @@ public:
 
     void Start() override;
     void Update() override;
+    // Reads and compiles the controller of an animator entry ahead (Engine::Preload).
+    static void Preload(const nlohmann::json& component, Engine& e);
 
 private:
+    // A parameter that takes another value may open a transition: the next update tries them.
+    template <class V>
+    void Put(V& slot, V v) {
+        if (slot != v) {
+            slot = v;
+            settled_ = false;
+        }
+    }
     void PlayIndex(int state);
     void Apply();
     std::unordered_map<std::string, bool> bools_, triggers_;
@@ -84,6 +107,10 @@ private:
     std::vector<bool*> boolSlots_, triggerSlots_;
     std::vector<float*> floatSlots_;
     Ref<SpriteRenderer> renderer_;
+    // The transitions were last tried in this state with the parameters as they are now, and none
+    // was taken: until a parameter or the state changes, trying them again takes none either.
+    bool settled_ = false;
+    int settledState_ = -1;
 };
 
 // ---------------------------------------------------------------- audio

@@ -75,4 +75,55 @@ TEST_F(AnimatorTest, AStateWithoutFramesKeepsTheLastFrameAndPlayJumpsAnywhere) {
     EXPECT_EQ(Sprite(), "s#d1");
 }
 
+// The transitions are tried again only after something they read has changed; these are the
+// changes that must open one although the animator had settled in its state.
+TEST_F(AnimatorTest, ASettledAnimatorStillSeesEveryChangeThatOpensATransition) {
+    Anim().SetFloat("Speed", 1);
+    Anim().SetBool("Grounded", true);
+    Frames(3, kDt);
+    ASSERT_EQ(Anim().state(), "run");
+
+    // Played back into idle with the parameters unchanged: idle's way to run is open at once.
+    Anim().Play("idle");
+    Frames(1, kDt);
+    EXPECT_EQ(Anim().state(), "run");
+
+    // A value set to what it already is opens nothing; one changed and put back within a frame
+    // leaves the conditions as they were; a change that crosses a limit is seen.
+    Anim().SetFloat("Speed", 1);
+    Anim().SetBool("Grounded", false);
+    Anim().SetBool("Grounded", true);
+    Frames(2, kDt);
+    EXPECT_EQ(Anim().state(), "run");
+    Anim().SetFloat("Speed", 0.05f);
+    Frames(1, kDt);
+    EXPECT_EQ(Anim().state(), "idle");
+
+    // Settled in idle over many frames, then a trigger: taken on the next update.
+    Frames(10, kDt);
+    Anim().SetTrigger("Die");
+    Frames(1, kDt);
+    EXPECT_EQ(Anim().state(), "die");
+    // A trigger reset and set again before the update is still set when the update comes.
+    Anim().SetTrigger("Idle");
+    Anim().ResetTrigger("Idle");
+    Frames(2, kDt);
+    EXPECT_EQ(Anim().state(), "die");
+    Anim().SetTrigger("Idle");
+    Frames(1, kDt);
+    EXPECT_EQ(Anim().state(), "idle");
+}
+
+// The clip keeps advancing while no transition is tried, and a sprite set from outside is put
+// back to the clip's frame on the next update, as before.
+TEST_F(AnimatorTest, ASettledAnimatorKeepsDrivingTheSprite) {
+    Frames(10, kDt);  // 0.6 s more in idle at 2 frames a second
+    EXPECT_EQ(Sprite(), "s#i2");
+    Obj("Walker")->GetComponent<engine::SpriteRenderer>()->sprite.name = "s#x";
+    Frames(1, kDt);
+    EXPECT_EQ(Sprite(), "s#i2");
+    Frames(5, kDt);
+    EXPECT_EQ(Sprite(), "s#i1");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Reading a template ahead: everything a copy of it would read is cached at once, the copy made
 // later reads no file and comes out as it would have, and a missing or broken file is still
 // named by the copy that needs it, not by the early read.
+#include "engine/media/Media.h"
 #include "engine/media/Tilemap.h"
 #include "tests/engine/EngineTestSupport.h"
 
@@ -125,6 +126,39 @@ TEST_F(PreloadTest, AMissingOrBrokenFileIsNamedByTheCopyAsBefore) {
         fs::copy_file(saved / "file", content_ / c.file, fs::copy_options::overwrite_existing);
         EXPECT_EQ(CopyError(), "no error");
     }
+}
+
+// An animator's controller is read ahead with the template: the copy's animator starts on its
+// default state with the file gone; one that is missing when read ahead is still missing at the
+// start (the animator shows nothing), and found there once it is back.
+TEST_F(PreloadTest, AnAnimatorsControllerIsReadAheadToo) {
+    Write("templates/Walker.json", R"({"name": "Walker", "components": [{"type": "SpriteRenderer"},
+        {"type": "Animator", "controller": "anim/Walker"}]})");
+    auto startedState = [&] {
+        engine::GameObject* w = E().Instantiate(engine::TemplateRef{"templates/Walker"});
+        E().Frame(1.f / 60);
+        const std::string state = w->GetComponent<engine::Animator>()->state();
+        E().Destroy(w);
+        E().Frame(1.f / 60);
+        return state;
+    };
+    const fs::path anim = content_ / "anim/Walker.json", kept = dir_.Path() / "Walker.json";
+
+    E().Preload("templates/Walker");
+    fs::rename(anim, kept);
+    EXPECT_EQ(startedState(), "idle");
+
+    NewEngine();
+    Load(R"([{"name": "Stage"}])");
+    E().Preload("templates/Walker");
+    EXPECT_EQ(startedState(), "") << "missing when read ahead and at the start";
+    fs::rename(kept, anim);
+    NewEngine();
+    Load(R"([{"name": "Stage"}])");
+    fs::rename(anim, kept);
+    E().Preload("templates/Walker");
+    fs::rename(kept, anim);
+    EXPECT_EQ(startedState(), "idle") << "missing when read ahead, there at the start";
 }
 
 }  // namespace
