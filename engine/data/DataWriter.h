@@ -50,6 +50,11 @@ public:
     std::optional<std::optional<std::string>> PendingAt(const std::string& file) const;
     // Waits until every job submitted so far is done (their callbacks wait for Poll).
     void Flush();
+    // Whether a job submitted so far is not done yet (Flush would wait).
+    bool Busy() const {
+        std::lock_guard lock(mutex_);
+        return !queue_.empty() || busy_;
+    }
     // Runs the callbacks of finished jobs, in order, on the calling thread.
     void Poll();
 

@@ -85,6 +85,8 @@ public:
     std::optional<std::optional<std::string>> PendingAt(const std::string& file) const;
     // Waits for every pending write; runs finished callbacks (game thread only).
     void Flush();
+    // Whether a write or removal is still going (Flush would wait for it).
+    bool Writing() const { return writer_ && writer_->Busy(); }
     void Poll();
 
 private:
