@@ -45,8 +45,11 @@ bool SceneEntry::Work(Engine& e, Renderer& renderer) {
             renderer.Draw(e);
             SDL_RenderFlush(renderer.sdl());
             renderer.Invalidate();
-            stage_ = Stage::Shown;
+            stage_ = Stage::Ready;
             return false;
+        case Stage::Ready:
+            stage_ = Stage::Shown;
+            return true;
     }
     return true;
 }
