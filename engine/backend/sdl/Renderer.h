@@ -129,6 +129,9 @@ public:
     // see-through ones through its slowest path: there the world's upright pictures are copied
     // from their stretched pictures, pixel for pixel. Other renderers stretch and flip for free.
     bool UsesSized() const { return software_; }
+    // Whether SDL draws as it is asked to, once its queue is run (the software renderer), rather
+    // than a driver keeping the drawing for the present (OpenGL).
+    bool DrawsAtOnce() const { return software_; }
     size_t sizedCount() const { return sized_.size(); }
     static constexpr size_t kSizedPixels = size_t{4} << 20;
 

@@ -38,7 +38,9 @@ bool SceneEntry::Work(Engine& e, Renderer& renderer) {
         case Stage::Built:
             return false;  // its first frame has not run yet
         case Stage::Making:
-            if (renderer.Prepare(e, kSlice)) stage_ = Stage::Rehearsing;
+            // Only a renderer that draws as it is asked to gains from the unseen frame: a driver
+            // that keeps its drawing for the present would draw both frames there.
+            if (renderer.Prepare(e, kSlice)) stage_ = renderer.DrawsAtOnce() ? Stage::Rehearsing : Stage::Ready;
             return false;
         case Stage::Rehearsing:
             // Drawn into the frame not shown, and run now; the next pass draws it again to show.

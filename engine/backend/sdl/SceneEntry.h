@@ -3,8 +3,9 @@
 // next pass runs the new scene's first frame alone (its starts make what it opens with: a
 // chapter's world, its panels). Then, with game time held, each pass makes a slice of what the
 // first drawing would make (pictures, texts, the static layers' pieces in view) and, once all is
-// made, draws the scene once unseen (the driver's first draws of what is new). The next pass
-// shows it, still without a game frame, so what is shown is what was made ready. The same game frames run at the same game times as without
+// made, draws the scene once unseen where SDL draws at once (the software renderer: the copies
+// it makes at a picture's drawn size). The next pass shows it, still without a game frame, so
+// what is shown is what was made ready. The same game frames run at the same game times as without
 // it: only the real time spent making is left out. A scene built while another is on its way
 // starts the entry over; the start-up scene makes its entry before the first frame is shown.
 // A scene asked for while a save is going waits for it (see Engine::SetSceneLoadsWait) in passes
