@@ -16,7 +16,8 @@
 #   bash bench/frames.sh [BUILD_DIR] [FRAMES]   (default build-tests, the whole run)
 # FRAMES cuts each run short (CI uses a small number; the figures are then only a smoke test).
 # TRAPLINE_FRAMES_RUNS=whole measures the whole-game runs only (the scene entries), and
-# TRAPLINE_FRAMES_KEEP=DIR keeps each run's pass list there (one line a pass, as the probe wrote it).
+# TRAPLINE_FRAMES_KEEP=DIR keeps each run's pass list there (one line a pass, as the probe wrote it);
+# TRAPLINE_FRAMES_RENDERERS="opengl" measures with those renderers only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${TRAPLINE_FRAMES_BENCH_INNER:-}" ]; then
@@ -202,7 +203,7 @@ report() {
     END { flush() }'
 }
 
-for renderer in software opengl; do
+for renderer in ${TRAPLINE_FRAMES_RENDERERS:-software opengl}; do
   run "$renderer" "$renderer-whole" Start "$whole" "$whole_frames"
   for scene in SceneOne SceneTwo SceneThree SceneFour; do
     [ "${TRAPLINE_FRAMES_RUNS:-}" = whole ] && break
