@@ -4,7 +4,8 @@
 # success panels and chapter entries), then each chapter's bench replay (a death, the failure
 # panel and the respawn). Per chapter it prints the longest pass, the 99th percentile and how many
 # passes took over 8.3 ms (one frame at 120 Hz). A pass is one trip round the game loop that
-# presents a frame: its events, game frames, drawing and presenting, its sleep left out. A small
+# presents a frame: its events, game frames, drawing and presenting, its sleep left out (a pass
+# that ends in a sleep without presenting, the screen keeping its frame, counts too: "held"). A small
 # probe preloaded into the game measures it from outside (any build of the game can be measured):
 # from the end of the loop's last sleep or present to the end of the next present; the scene is
 # the one whose file was last opened. Each pass over budget is listed too (at most 12 a run), with
@@ -14,6 +15,9 @@
 # rest of the pass, so a long pass can be told for a scene load, a first paint or a new text.
 #   bash bench/frames.sh [BUILD_DIR] [FRAMES]   (default build-tests, the whole run)
 # FRAMES cuts each run short (CI uses a small number; the figures are then only a smoke test).
+# TRAPLINE_FRAMES_RUNS=whole measures the whole-game runs only (the scene entries), and
+# TRAPLINE_FRAMES_KEEP=DIR keeps each run's pass list there (one line a pass, as the probe wrote it);
+# TRAPLINE_FRAMES_RENDERERS="opengl" measures with those renderers only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${TRAPLINE_FRAMES_BENCH_INNER:-}" ]; then
@@ -38,8 +42,11 @@ cat > "$work/probe.c" <<'C'
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <pthread.h>
 #include <time.h>
 static double mark = -1;
+static pthread_t game_thread; /* the thread that presents; other threads' sleeps are theirs */
+static int in_pass; /* a pass has begun since the last present: a sleep before any present ends it */
 static int presented; /* the window's first present is start-up, not a pass: sleeps before it don't count */
 static char scene[64] = "Start";
 static FILE* out;
@@ -86,25 +93,42 @@ void SDL_RenderPresent(void* r) {
         fprintf(out, "%s %.3f %ld %ld %ld %ld %.3f %.3f %.3f\n", scene, t - mark, pass, opens, textures, texts,
                 making, presenting, t - mark - making - presenting);
     pass++;
+    if (!presented) game_thread = pthread_self();
     presented = 1;
+    in_pass = 0;
     opens = textures = texts = 0;
     making = 0;
     mark = t;
 }
+/* A sleep of the game thread outside a present. One that ends a pass which presented nothing (the
+   screen kept its frame meanwhile) lists that pass too, its presenting column 0 and "held" after it. */
+static void slept(double before) {
+    if (!presented || !pthread_equal(pthread_self(), game_thread)) return;
+    if (present_start >= 0) { mark = present_start = now(); return; }
+    if (in_pass && out && mark >= 0) {
+        fprintf(out, "%s %.3f %ld %ld %ld %ld %.3f %.3f %.3f held\n", scene, before - mark, pass, opens, textures,
+                texts, making, 0.0, before - mark - making);
+        pass++;
+        opens = textures = texts = 0;
+        making = 0;
+    }
+    mark = now();
+    in_pass = 1;
+}
 int clock_nanosleep(clockid_t c, int f, const struct timespec* a, struct timespec* b) {
     static int (*real)(clockid_t, int, const struct timespec*, struct timespec*);
     if (!real) real = (int (*)(clockid_t, int, const struct timespec*, struct timespec*))dlsym(RTLD_NEXT, "clock_nanosleep");
+    double before = now();
     int rc = real(c, f, a, b);
-    if (presented) mark = now();
-    if (present_start >= 0) present_start = now();
+    slept(before);
     return rc;
 }
 int nanosleep(const struct timespec* a, struct timespec* b) {
     static int (*real)(const struct timespec*, struct timespec*);
     if (!real) real = (int (*)(const struct timespec*, struct timespec*))dlsym(RTLD_NEXT, "nanosleep");
+    double before = now();
     int rc = real(a, b);
-    if (presented) mark = now();
-    if (present_start >= 0) present_start = now();
+    slept(before);
     return rc;
 }
 #define OPENER(name)                                                            \
@@ -127,7 +151,7 @@ int openat(int d, const char* p, int flags, ...) {
     return real(d, p, flags, mode);
 }
 C
-cc -O2 -shared -fPIC -o "$work/probe.so" "$work/probe.c" -ldl
+cc -O2 -shared -fPIC -o "$work/probe.so" "$work/probe.c" -ldl -lpthread
 
 # A replay's lines without comments or blank lines, each frame moved on by $2; prints to stdout.
 body() { awk -v off="$2" '{ sub(/#.*/, "") } NF { $1 = $1 + off; print }' "$1"; }
@@ -139,9 +163,11 @@ press() { for ((f = $1 + 10; f < $1 + 1200; f += 10)); do echo "$f press UISucce
 
 whole="$work/whole.replay"
 {
-  echo "1 press StartController.beginGame"
-  echo "3 click Canvas/BgPanel/Panel/LevelOne"
-  echo "3 press StartMenu.ok"
+  # The title and the chapter select each stay up for half a second, so their entries are
+  # passes of the run and not its start-up.
+  echo "30 press StartController.beginGame"
+  echo "60 click Canvas/BgPanel/Panel/LevelOne"
+  echo "60 press StartMenu.ok"
   for leg in SceneOne:chapter1_golden_one SceneTwo:chapter2_golden_one SceneThree:chapter3_golden_one \
              SceneFour:chapter4_golden_seven; do
     scene="${leg%%:*}" file="$data/${leg#*:}.replay"
@@ -177,9 +203,10 @@ report() {
     END { flush() }'
 }
 
-for renderer in software opengl; do
+for renderer in ${TRAPLINE_FRAMES_RENDERERS:-software opengl}; do
   run "$renderer" "$renderer-whole" Start "$whole" "$whole_frames"
   for scene in SceneOne SceneTwo SceneThree SceneFour; do
+    [ "${TRAPLINE_FRAMES_RUNS:-}" = whole ] && break
     run "$renderer" "$renderer-$scene" "$scene" "bench/replays/$scene.replay" 1100
   done
   echo "$renderer renderer, 1920x1080, ms per pass${limit:+ (runs cut to $limit frames)}"
@@ -189,6 +216,7 @@ for renderer in software opengl; do
   echo "  ms making textures and texts, ms presenting, ms for the rest"
   for f in "$work/$renderer"-*.times; do
     awk -v run="$(basename "$f" .times)" '$2 > 8.3 && shown++ < 12 {
-      printf "    %-18s %-10s %7.2f %6d %4d %4d %4d %7.2f %7.2f %7.2f\n", run, $1, $2, $3, $4, $5, $6, $7, $8, $9 }' "$f"
+      printf "    %-18s %-10s %7.2f %6d %4d %4d %4d %7.2f %7.2f %7.2f %s\n", run, $1, $2, $3, $4, $5, $6, $7, $8, $9, $10 }' "$f"
   done
 done
+if [ -n "${TRAPLINE_FRAMES_KEEP:-}" ]; then mkdir -p "$TRAPLINE_FRAMES_KEEP" && cp "$work"/*.times "$TRAPLINE_FRAMES_KEEP"/; fi

@@ -470,6 +470,27 @@ void Engine::LoadScene(std::string_view name) {
     hasPendingScene_ = true;
 }
 
+void Engine::LoadPendingScene() {
+    hasPendingScene_ = false;
+    loadWaiting_ = false;
+    std::string name = std::move(pendingScene_);
+    try {
+        LoadSceneNow(name);
+    } catch (const std::exception& e) {
+        Log::Warn(std::string("Cannot load scene: ") + e.what());
+    }
+}
+
+bool Engine::FinishSceneLoad() {
+    if (!loadWaiting_) return true;
+    if (data_.Writing()) return false;
+    LoadPendingScene();
+    // What the end of the frame does after a load.
+    if (prefs_.Dirty()) prefs_.Flush();
+    data_.Poll();
+    return true;
+}
+
 bool Engine::SceneExists(std::string_view name) const {
     return resources_.Resolve("scenes/" + std::string(name)).has_value();
 }
@@ -533,6 +554,7 @@ void Engine::LoadSceneFromJson(const Json& scene, const std::string& name, const
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](auto& r) { return !r; }),
                         pendingStart_.end());
     sceneName_ = name;
+    ++sceneLoads_;
     if (scene.is_object() && scene.contains("gravity")) {
         Vec2 g;
         LoadContext tmp(*this, file);
@@ -937,13 +959,8 @@ void Engine::EndOfFrame() {
         }
     }
     if (hasPendingScene_) {
-        hasPendingScene_ = false;
-        std::string name = std::move(pendingScene_);
-        try {
-            LoadSceneNow(name);
-        } catch (const std::exception& e) {
-            Log::Warn(std::string("Cannot load scene: ") + e.what());
-        }
+        loadWaiting_ = loadsWait_ && data_.Writing();
+        if (!loadWaiting_) LoadPendingScene();
     }
     for (auto& [phase, fn] : phaseHooks_)
         if (phase == Phase::EndOfFrame) fn();

@@ -96,6 +96,18 @@ public:
     // Builds a scene from JSON text (tests, sandboxes); `file` names it in errors.
     void LoadSceneFromJson(const Json& scene, const std::string& name, const std::string& file = "<scene>");
     const std::string& SceneName() const { return sceneName_; }
+    // A host that shows scenes may let a scene load wait for the saves it must follow (every
+    // pending write lands before a scene is built) instead of waiting for the disk inside a
+    // frame: then a frame that asks for a scene while a save is going ends without building it,
+    // SceneLoadWaiting() says so, and FinishSceneLoad() builds it once the saves have landed
+    // (true when no load waits any more). The host runs no game frame in between, so the game
+    // sees the same frames as when the load is done at once. Off unless the host turns it on.
+    void SetSceneLoadsWait(bool wait) { loadsWait_ = wait; }
+    bool SceneLoadWaiting() const { return loadWaiting_; }
+    bool FinishSceneLoad();
+    // How many scenes were built so far (a scene built again counts again): a host that shows
+    // scenes tells a new one from the one it drew last by it.
+    uint64_t SceneLoads() const { return sceneLoads_; }
     std::vector<std::string> KnownScenes() const;
     bool SceneExists(std::string_view name) const;
 
@@ -320,6 +332,10 @@ private:
     std::vector<std::optional<std::string>> layerNames_;  // the project's "layers", by index
     std::string projectProblem_;  // what is wrong with content/project.json, thrown at each use
     std::string sceneName_;
+    uint64_t sceneLoads_ = 0;
+    bool loadsWait_ = false;
+    bool loadWaiting_ = false;
+    void LoadPendingScene();
     std::string pendingScene_;
     bool hasPendingScene_ = false;
     bool quitRequested_ = false;

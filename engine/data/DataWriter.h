@@ -62,6 +62,11 @@ public:
     // Tests: while held, the thread starts no job, so jobs stay waiting (a Flush would wait until
     // the hold ends; stopping the writer still does every job).
     void HoldForTests(bool held);
+    // Whether a job submitted so far is not done yet (Flush would wait).
+    bool Busy() const {
+        std::lock_guard lock(mutex_);
+        return !queue_.empty() || busy_;
+    }
     // Runs the callbacks of finished jobs, in order, on the calling thread.
     void Poll();
 

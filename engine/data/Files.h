@@ -90,6 +90,8 @@ public:
     std::uint64_t PendingChanges() const { return writer_->changes(); }
     // Waits for every pending write; runs finished callbacks (game thread only).
     void Flush();
+    // Whether a write or removal is still going (Flush would wait for it).
+    bool Writing() const { return writer_ && writer_->Busy(); }
     void Poll();
     // Tests: keeps the folder's writes waiting while held (see DataWriter::HoldForTests).
     void HoldWritesForTests(bool held) { writer_->HoldForTests(held); }

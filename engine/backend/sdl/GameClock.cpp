@@ -11,6 +11,7 @@ int GameClock::Tick(Engine& e, double now, bool running, long maxFrames, const F
     double elapsed = started_ ? now - last_ : 0;
     started_ = true;
     last_ = now;
+    endTick_ = false;
     if (!running || elapsed <= 0) return 0;
     auto run = [&](float dt) {
         if (before) before(framesRun_);
@@ -30,6 +31,10 @@ int GameClock::Tick(Engine& e, double now, bool running, long maxFrames, const F
         pending_ -= fixedDt_;
         run(fixedDt_);
         ++ran;
+        if (endTick_) {
+            pending_ = 0;
+            return ran;
+        }
     }
     // After a long stall, drop what could not be caught up rather than racing ahead later.
     if (ran == kMaxCatchUp) pending_ = std::min(pending_, static_cast<double>(fixedDt_));

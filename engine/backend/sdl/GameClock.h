@@ -27,6 +27,10 @@ public:
     int Tick(Engine& e, double nowSeconds, bool running, long maxFrames = -1, const FrameHook& before = {},
              const FrameHook& after = {});
 
+    // Called from `after`: the frame just run is this Tick's last, and the real time not yet
+    // turned into frames is dropped (the frames that follow a scene switch wait for the window).
+    void EndTick() { endTick_ = true; }
+
     Mode mode() const { return mode_; }
     long framesRun() const { return framesRun_; }
 
@@ -37,6 +41,7 @@ private:
     double last_ = 0;
     double pending_ = 0;  // real time not yet turned into fixed frames
     long framesRun_ = 0;
+    bool endTick_ = false;
 };
 
 // How far drawing is between the last two physics steps, 0..1.

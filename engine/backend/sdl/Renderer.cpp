@@ -234,6 +234,7 @@ struct Renderer::Frame {
 
     void StaticPass(StaticLayers& st, const std::vector<WorldItem>& items, size_t count);
     SDL_Texture* PaintChunk(StaticLayers& st, const std::vector<WorldItem>& items, size_t count, float x0);
+    void PaintAhead(StaticLayers& st, const std::vector<WorldItem>& items, size_t count, int k0, int k1);
     void RunAll(size_t staticCount, StaticLayers& st);
     void RunWorld(size_t staticCount, StaticLayers& st);
 
@@ -413,6 +414,12 @@ struct Renderer::Frame {
             MixAll('t', size, align, outline, x, y, w, h);
             MixColour(c);
             Mix(text.data(), text.size());
+            if (R.slice_ && !open && !R.slice_->Over()) {
+                float b[4];
+                const size_t before = R.text().cachedCount();
+                R.text().Box(text, size, c, align, outline, x, y, w, h, b);  // makes its texture
+                if (R.text().cachedCount() != before) ++R.slice_->made;
+            }
             if (open) {
                 float b[4];
                 R.text().Box(text, size, c, align, outline, x, y, w, h, b);
@@ -1032,9 +1039,47 @@ void Renderer::Prewarm(Engine& e) {
     });
     std::sort(sheets.begin(), sheets.end());
     sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());
-    for (const std::string& name : sheets)
+    // Listed by sheet (a bare sheet name stands for all its frames, read when reached), made by
+    // WarmRest: all at once in a frame, or a slice at a time ahead of one.
+    warmLeft_.assign(sheets.rbegin(), sheets.rend());
+}
+
+bool Renderer::Slice::Over() {
+    if (made == 0 || SDL_GetPerformanceCounter() < deadline) return false;
+    incomplete = true;
+    return true;
+}
+
+bool Renderer::WarmRest() {
+    while (!warmLeft_.empty()) {
+        if (slice_ && slice_->Over()) return false;
+        std::string name = std::move(warmLeft_.back());
+        warmLeft_.pop_back();
+        if (slice_) ++slice_->made;
+        if (name.find('#') != std::string::npos) {
+            Texture(SpriteRef{name});
+            continue;
+        }
+        // A sheet: its frames go on the list in its place (reading it is a piece of work too).
         if (const SpriteSheet* sheet = SpriteStore::Get().Sheet(name))
-            for (const SpriteFrame& f : sheet->frames) Texture(SpriteRef{name + "#" + f.name});
+            for (auto f = sheet->frames.rbegin(); f != sheet->frames.rend(); ++f) warmLeft_.push_back(name + "#" + f->name);
+    }
+    return true;
+}
+
+bool Renderer::Prepare(Engine& e, double seconds) {
+    Slice slice;
+    slice.deadline = SDL_GetPerformanceCounter() +
+                     static_cast<uint64_t>(std::max(0.0, seconds) * static_cast<double>(SDL_GetPerformanceFrequency()));
+    slice_ = &slice;
+    struct Done {
+        Renderer& R;
+        ~Done() { R.slice_ = nullptr; }
+    } done{*this};
+    Render(e, true);
+    // Pieces painted in this slice are painted now, not in the first frame's present.
+    SDL_RenderFlush(r_);
+    return !slice.incomplete;
 }
 
 Vec2 Renderer::DrawOffset(const GameObject& o, float alpha) {
@@ -1141,6 +1186,7 @@ void Renderer::Frame::StaticPass(StaticLayers& st, const std::vector<WorldItem>&
     int k1 = static_cast<int>(std::floor(view.Right() / StaticLayers::kChunkWidth));
     if (record) {
         MixAll('s', st.signature, k0, k1, view.cx, view.cy, view.ppu);
+        if (R.slice_) PaintAhead(st, items, count, k0, k1);
         return;
     }
     const float unit = 1.f / st.ppu;  // world units per piece pixel
@@ -1168,6 +1214,21 @@ void Renderer::Frame::StaticPass(StaticLayers& st, const std::vector<WorldItem>&
                 Do([r = r, tex, src, dst] { SDL_RenderCopy(r, tex, &src, &dst); });
             }
     }
+}
+
+void Renderer::Frame::PaintAhead(StaticLayers& st, const std::vector<WorldItem>& items, size_t count, int k0, int k1) {
+    // Painted for real (the pieces' drawing is not summed), one piece at a time, each run at
+    // once so that the time it takes is counted against the slice.
+    record = false;
+    for (int k = k0; k <= k1; ++k) {
+        SDL_Texture*& tex = st.chunks[k];
+        if (tex) continue;
+        if (R.slice_->Over()) break;
+        tex = PaintChunk(st, items, count, static_cast<float>(k) * StaticLayers::kChunkWidth);
+        SDL_RenderFlush(r);
+        ++R.slice_->made;
+    }
+    record = true;
 }
 
 SDL_Texture* Renderer::Frame::PaintChunk(StaticLayers& st, const std::vector<WorldItem>& items, size_t count, float x0) {
@@ -1687,6 +1748,7 @@ bool Renderer::Render(Engine& e, bool force, Steps* capture) {
         static_->Drop();
         static_->signature = 0;
     }
+    if (!WarmRest()) return false;  // a slice of Prepare that ran out of time
     ++frameCount_;
     Frame f{*this, e, r_, {}, PhysicsAlpha(e), 1, {}, {}};
     SDL_GetRendererOutputSize(r_, &f.view.w, &f.view.h);
@@ -1738,6 +1800,11 @@ bool Renderer::Render(Engine& e, bool force, Steps* capture) {
     f.record = true;
     f.RunAll(staticCount, *static_);
     f.record = false;
+    if (slice_) {
+        // Prepare: the texts and pieces are made; nothing is drawn or kept to compare with.
+        comp_->now.clear();
+        return true;
+    }
     bool same = hasLastFrame_ && f.hash == lastFrame_;
     lastFrame_ = f.hash;
     hasLastFrame_ = true;

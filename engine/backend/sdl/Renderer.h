@@ -37,6 +37,12 @@ public:
     // One frame of the scene, filling the whole target. Bodies are drawn between their last two
     // physics steps (see DrawOffset). Returns false only when the target is empty.
     bool Draw(Engine& e);
+    // Makes now, in slices, what the next frame of the scene would make as it is drawn: the
+    // pictures of every sheet the scene names, the texts it shows and the pieces of its static
+    // layers in view, each painted at once (SDL_RenderFlush), until about `seconds` have been
+    // spent. Nothing is drawn on the target and the frame to compare with stays the one drawn
+    // last. True when nothing is left to make (a frame drawn now makes none of these).
+    bool Prepare(Engine& e, double seconds);
     // The same, but only when the frame differs from the last one drawn (or Invalidate was
     // called): returns false, having drawn nothing, when it would look the same.
     bool DrawIfChanged(Engine& e);
@@ -128,6 +134,9 @@ public:
     // see-through ones through its slowest path: there the world's upright pictures are copied
     // from their stretched pictures, pixel for pixel. Other renderers stretch and flip for free.
     bool UsesSized() const { return software_; }
+    // Whether SDL draws as it is asked to, once its queue is run (the software renderer), rather
+    // than a driver keeping the drawing for the present (OpenGL).
+    bool DrawsAtOnce() const { return software_; }
     // The pictures stretched ahead so far, of the world and of the UI, for tests; and the pixels
     // they may hold in all (16 MB), which tests may lower.
     size_t stretchedCount() const { return stretched_.size(); }
@@ -140,6 +149,18 @@ private:
     struct Piece;
     struct Composite;
     void Prewarm(Engine& e);
+    // Makes the textures Prewarm listed that are not made yet; false when a slice's time ran out.
+    bool WarmRest();
+    // A slice of Prepare: its end, and whether something was left for the next.
+    // Each slice makes at least one thing, so a short one still gets somewhere.
+    struct Slice {
+        uint64_t deadline = 0;
+        bool incomplete = false;
+        int made = 0;
+        bool Over();
+    };
+    Slice* slice_ = nullptr;
+    std::vector<std::string> warmLeft_;  // "sheet#frame" still to make, last first
     SDL_Texture* MakeTexture(const SpriteFrame& f);
     bool Render(Engine& e, bool force, Steps* capture = nullptr);
     size_t PrepareStatic(Frame& f);

@@ -20,6 +20,7 @@
 #include "engine/backend/sdl/PlatformStart.h"
 #include "engine/backend/sdl/Renderer.h"
 #include "engine/backend/sdl/SavingNotice.h"
+#include "engine/backend/sdl/SceneEntry.h"
 #include "engine/backend/sdl/SdlInput.h"
 #include "engine/backend/sdl/StillFrame.h"
 #include "engine/core/Engine.h"
@@ -231,8 +232,11 @@ int RunWindowed(const RunOptions& o) {
     auto beforeFrame = [&](long f) {
         if (replay) replay->Apply(engine, f);
     };
+    // A new scene comes on screen over passes of its own (see SceneEntry), from the first one on.
+    SceneEntry entry(engine);
     auto afterFrame = [&](long f) {
         if (recorder.isOpen() || recorder.tap) recorder.AfterFrame(f);
+        if (entry.AfterFrame(engine)) clock.EndTick();
     };
     bool screenshotFailed = false;
     auto screenshot = [&] {
@@ -301,10 +305,11 @@ int RunWindowed(const RunOptions& o) {
             }
         }
         visible = (SDL_GetWindowFlags(sdl.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
-        clock.Tick(engine, Now(), input.active(), o.frames, beforeFrame, afterFrame);
+        clock.Tick(engine, Now(), input.active() && !entry.Holding(engine), o.frames, beforeFrame, afterFrame);
         bool last = engine.QuitRequested() || (o.frames >= 0 && clock.framesRun() >= o.frames);
         bool presented = false;
-        if (visible || last) {
+        const bool mayShow = entry.Work(engine, renderer);
+        if ((visible && mayShow) || last) {
             double drawStart = Now();
             // While the saving notice is up every frame is drawn, so it shows for its frames.
             bool drew = last || notice.showing() ? renderer.Draw(engine) : renderer.DrawIfChanged(engine);
@@ -316,7 +321,7 @@ int RunWindowed(const RunOptions& o) {
                 ++drawn;
                 presented = true;
             }
-        } else {
+        } else if (!visible) {
             renderer.Invalidate();  // shown again: draw at once
         }
         if (last) return false;
