@@ -1,9 +1,9 @@
 #include "game/player/FollowPlayer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "game/Tags.h"
 #include "engine/core/Engine.h"
@@ -13,6 +13,14 @@ namespace game {
 
 namespace {
 constexpr float kDegrees = 3.14159265f / 180.f;
+
+// A float's bits: a kept answer is reused only for the very same value. The browser's
+// standard library has no std::bit_cast yet.
+uint32_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
 
 float Dot(engine::Vec2 a, engine::Vec2 b) { return a.x * b.x + a.y * b.y; }
 
@@ -54,7 +62,7 @@ float FollowPlayer::LiftFactor(float dt) {
 
 const FollowPlayer::FrameFactors& FollowPlayer::Factors(float dt) {
     // Frames mostly keep their length: the powers are taken again only for a new one.
-    if (!factors_.known || std::bit_cast<uint32_t>(dt) != std::bit_cast<uint32_t>(factors_.dt))
+    if (!factors_.known || Bits(dt) != Bits(factors_.dt))
         factors_ = {true, dt, EaseFactor(dt), LiftFactor(dt)};
     return factors_;
 }
@@ -172,7 +180,7 @@ void FollowPlayer::KeepInView(const engine::Camera& cam, float dt, bool cut) {
     // The camera's turn is set by the scene and hardly ever changes: its sine and cosine are
     // worked out again only when it does.
     const float rotation = transform().rotation();
-    if (!upKnown_ || std::bit_cast<uint32_t>(rotation) != std::bit_cast<uint32_t>(upRotation_)) {
+    if (!upKnown_ || Bits(rotation) != Bits(upRotation_)) {
         const float turn = rotation * kDegrees;
         up_ = {-std::sin(turn), std::cos(turn)};
         upRotation_ = rotation;
