@@ -81,6 +81,13 @@ protected:
         renderer_->Draw(E());
         SDL_RenderPresent(sdl_);
     }
+    // The top left 200 x 100 pixels, row by row, to compare two drawings whole.
+    std::vector<Rgb> Pixels() const {
+        std::vector<Rgb> all;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) all.push_back(At(x, y));
+        return all;
+    }
     Rgb At(int x, int y) const {
         const auto* p = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch + x * 4;
         return {p[0], p[1], p[2]};
@@ -430,12 +437,6 @@ TEST_F(SdlRendererTest, StretchedSeeThroughPicturesDrawnFromTheirCopiesLookTheSa
         {"name": "Frame", "components": [{"type": "UIRect", "anchor": [0.5, 0.5], "offset": [50, 10], "size": [123, 91]},
                                          {"type": "Image", "sprite": "sprites/frame", "color": "#ffffff99"}]}]}
     ])");
-    auto pixels = [&] {
-        std::vector<Rgb> all;
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 200; ++x) all.push_back(At(x, y));
-        return all;
-    };
     engine::UIRect* arrow = Obj("Canvas/Arrow")->GetComponent<engine::UIRect>();
     engine::Image* frame = Obj("Canvas/Frame")->GetComponent<engine::Image>();
     engine::Image* arrowImage = Obj("Canvas/Arrow")->GetComponent<engine::Image>();
@@ -449,11 +450,11 @@ TEST_F(SdlRendererTest, StretchedSeeThroughPicturesDrawnFromTheirCopiesLookTheSa
         arrowImage->color = c.tint;
         renderer_->bakeStretched = false;
         Draw();
-        const std::vector<Rgb> bySdl = pixels();
+        const std::vector<Rgb> bySdl = Pixels();
         renderer_->bakeStretched = true;
         const size_t before = renderer_->stretchedCount();
         Draw();
-        const std::vector<Rgb> byCopy = pixels();
+        const std::vector<Rgb> byCopy = Pixels();
         EXPECT_GT(renderer_->stretchedCount(), before) << "no copy made at " << c.w << " x " << c.h;
         int worst = 0;
         for (size_t i = 0; i < bySdl.size(); ++i)
@@ -482,14 +483,8 @@ TEST_F(SdlRendererTest, TheStillIsTheWorldAtTheMomentItWasAskedFor) {
         Obj("Main Camera")->transform().SetRotation(turn);
         engine::StillFrame still(sdl_);
         still.Attach(*renderer_, E());
-        auto pixels = [&] {
-            std::vector<Rgb> all;
-            for (int y = 0; y < 100; ++y)
-                for (int x = 0; x < 200; ++x) all.push_back(At(x, y));
-            return all;
-        };
         Draw();
-        const std::vector<Rgb> atTheMoment = pixels();
+        const std::vector<Rgb> atTheMoment = Pixels();
         E().HoldStill(0);
         ASSERT_TRUE(still.taken());
         Obj("Ground")->SetActive(false);  // the static layers are let go at the next frame
@@ -497,7 +492,7 @@ TEST_F(SdlRendererTest, TheStillIsTheWorldAtTheMomentItWasAskedFor) {
         Obj("Gem")->GetComponent<engine::SpriteRenderer>()->color = {0, 1, 0, 1};
         Obj("Main Camera")->transform().SetPosition({2, 1, -10});
         Draw();
-        const std::vector<Rgb> under = pixels();
+        const std::vector<Rgb> under = Pixels();
         int differ = 0;
         for (size_t i = 0; i < under.size(); ++i) differ += under[i] == atTheMoment[i] ? 0 : 1;
         EXPECT_EQ(differ, 0) << "pixels unlike the frame at the moment the still was asked for, turn " << turn;
@@ -566,18 +561,12 @@ TEST_F(SdlRendererTest, FramesUnderAHeldStillDrawOnlyTheUiThatChanged) {
     engine::Renderer plain(sdl_);
     plain.cover = &still;
     plain.composeUnderCover = false;
-    auto pixels = [&] {
-        std::vector<Rgb> all;
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 200; ++x) all.push_back(At(x, y));
-        return all;
-    };
     auto expectSameAsPlain = [&](const char* when) {
         Draw();
-        const std::vector<Rgb> composed = pixels();
+        const std::vector<Rgb> composed = Pixels();
         plain.Draw(E());
         SDL_RenderPresent(sdl_);
-        const std::vector<Rgb> full = pixels();
+        const std::vector<Rgb> full = Pixels();
         int worst = 0;
         for (size_t i = 0; i < full.size(); ++i)
             worst = std::max({worst, std::abs(full[i].r - composed[i].r), std::abs(full[i].g - composed[i].g),
@@ -648,19 +637,13 @@ TEST_F(SdlRendererTest, OnePictureStretchedWithTwoFlipsAndTwoTintsLooksAsSdlDraw
         {"name": "Cold", "components": [{"type": "UIRect", "anchor": [0, 0], "offset": [90, 30], "size": [37, 41]},
                                         {"type": "Image", "sprite": "sprites/quad", "color": "#4080ff80"}]}]}
     ])");
-    auto pixels = [&] {
-        std::vector<Rgb> all;
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 200; ++x) all.push_back(At(x, y));
-        return all;
-    };
     renderer_->bakeStretched = false;
     Draw();
-    const std::vector<Rgb> bySdl = pixels();
+    const std::vector<Rgb> bySdl = Pixels();
     renderer_->bakeStretched = true;
     for (int i = 0; i < 2; ++i) {  // made, then taken from the cache
         Draw();
-        const std::vector<Rgb> byCopy = pixels();
+        const std::vector<Rgb> byCopy = Pixels();
         int worst = 0, worstAt = 0;
         for (size_t k = 0; k < bySdl.size(); ++k) {
             const int d = std::max({std::abs(bySdl[k].r - byCopy[k].r), std::abs(bySdl[k].g - byCopy[k].g),
@@ -678,14 +661,8 @@ TEST_F(SdlRendererTest, OnePictureStretchedWithTwoFlipsAndTwoTintsLooksAsSdlDraw
 TEST_F(SdlRendererTest, GettingReadyAtStartUpChangesNoFrame) {
     Target(200, 100);
     Load(std::string("[") + kCamera + kStillScene);
-    auto pixels = [&] {
-        std::vector<Rgb> all;
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 200; ++x) all.push_back(At(x, y));
-        return all;
-    };
     Draw();
-    const std::vector<Rgb> plain = pixels();
+    const std::vector<Rgb> plain = Pixels();
     renderer_ = std::make_unique<engine::Renderer>(sdl_);
     engine::StillFrame still(sdl_);
     still.Attach(*renderer_, E());
@@ -693,7 +670,7 @@ TEST_F(SdlRendererTest, GettingReadyAtStartUpChangesNoFrame) {
     EXPECT_EQ(SDL_GetRenderTarget(sdl_), nullptr) << "the target is the screen again";
     EXPECT_EQ(SDL_RenderIsClipEnabled(sdl_), SDL_FALSE);
     Draw();
-    EXPECT_TRUE(pixels() == plain) << "the first frame after getting ready differs";
+    EXPECT_TRUE(Pixels() == plain) << "the first frame after getting ready differs";
     still.Detach();
 }
 
@@ -713,12 +690,6 @@ TEST_F(SdlRendererTest, AFullCacheKeepsThePicturesAKeptStillNames) {
         for (int i = 0; i < 8; ++i)
             Obj("S" + std::to_string(i))->transform().SetLocalScale({s + 0.1f * static_cast<float>(i), s, 1});
     };
-    auto pixels = [&] {
-        std::vector<Rgb> all;
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 200; ++x) all.push_back(At(x, y));
-        return all;
-    };
     // Room for about five of the eight pictures of a frame.
     renderer_->stretchBudget = 8 * 22 * 22;
     grow(1.6f);
@@ -727,13 +698,13 @@ TEST_F(SdlRendererTest, AFullCacheKeepsThePicturesAKeptStillNames) {
     grow(2);  // new sizes: every picture is new
     renderer_->bakeStretched = false;
     Draw();
-    const std::vector<Rgb> bySdl = pixels();
+    const std::vector<Rgb> bySdl = Pixels();
     renderer_->bakeStretched = true;
     E().HoldStill(0);
     ASSERT_TRUE(still.taken());
     grow(1);  // moved on before the still is developed
     Draw();
-    const std::vector<Rgb> under = pixels();
+    const std::vector<Rgb> under = Pixels();
     int worst = 0, worstAt = 0;
     for (size_t k = 0; k < under.size(); ++k) {
         const int d = std::max({std::abs(bySdl[k].r - under[k].r), std::abs(bySdl[k].g - under[k].g),
